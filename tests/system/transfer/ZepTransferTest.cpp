@@ -210,6 +210,7 @@ TEST_F(ZepTransferTest, EachKindOfFailureHasItsStatus) {
       {"send " + file + " zep:topsecret@127.0.0.1/f", kUsage, "a host has no path; write a URL"},
       {"get zep:topsecret@127.0.0.1 " + dir_.Path("x"), kUsage, "a URL is needed, ftp:// or sftp://"},
       {"send " + file + " ftp://h/f ftp://zep:topsecret@127.0.0.1/f", kUsage, "there are arguments too many"},
+      {"send " + file + " ftp://h/f -- ftp://zep:topsecret@127.0.0.1/f", kUsage, "there are arguments too many"},
       {"send " + file + " ftp://h/f --password=topsecret", kUsage, "options that do not exist"},
       {"send --stall=-1 " + file + " ftp://zep:topsecret@127.0.0.1/f", kUsage, "--stall"},
       {"report --send ftp://zep:topsecret@127.0.0.1:bad/", kUsage, "a port is a number from 1 to 65535"},
