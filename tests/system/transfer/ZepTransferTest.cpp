@@ -7,19 +7,25 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/inotify.h>
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <thread>
 
 namespace NQRVZEP20 {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::AllOf;
+using testing::EndsWith;
 using testing::HasSubstr;
 using testing::Not;
 
 enum {
   kComplete = 0,
   kNothing = 1,
+  kPartial = 2,
   kUsage = 64,
   kNoInput = 66,
   kNoConnection = 68,
@@ -39,6 +45,18 @@ TProgramRun Zep(std::string const& arguments) {
 }
 
 std::string ChecksumOf(std::string const& file) { return RunProgram("sha256sum < " + Quoted(file)).output.substr(0, 64); }
+
+std::vector<std::string> NamesIn(std::string const& directory) {
+  std::vector<std::string> names;
+  for (fs::directory_entry const& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool IsThereSoon(std::string const& file) {
+  for (int tries = 0; tries < 2000 && !fs::exists(file); ++tries) ::usleep(5000);
+  return fs::exists(file);
+}
 
 class ZepTransferTest : public testing::Test {
 protected:
@@ -205,6 +223,70 @@ TEST_F(ZepTransferTest, EachKindOfFailureHasItsStatus) {
       {"send " + dir_.Path() + " ftp://zep:topsecret@127.0.0.1/f", kNoInput, "it is no regular file"},
       {"send " + file + " http://zep:topsecret@127.0.0.1/f", kUsage, "only ftp:// and sftp:// are known"},
       {"send " + file + " ftp://zep:topsecret@127.0.0.1:0/f", kUsage, "a port is a number from 1 to 65535"},
+// The second of two downloads into one file does not touch what the first has fetched of it.
+TEST(ZepSlowTransferTest, OneDownloadAtATimeHasTheFile) {
+  std::string const why = WhyNoServer("ftp.sh");
+  NEEDS(why.empty(), why);
+  TFileServer const server("ftp", {{"EXTRA_CONFIG", "TransferRate RETR 200"}});  // KiB a second
+  WriteFile(server.Tree().Path("f"), std::string(500000, 'x'));
+  TTempDir const dir;
+  std::string const file = dir.Path("f"), command = "get " + server.Url("f") + " " + file;
+  TProgramRun first{"", -1};
+  std::thread running([&] { first = Zep(command); });
+  EXPECT_TRUE(IsThereSoon(file + ".part"));
+  TProgramRun const second = Zep(command);
+  running.join();
+  EXPECT_EQ(second.exitCode, kNotWritten);
+  EXPECT_THAT(second.output, EndsWith("/f, " + file + ".part: another transfer into the file goes on\n"));
+  EXPECT_EQ(first.exitCode, kComplete) << first.output;
+  EXPECT_TRUE(ReadFile(file) == std::string(500000, 'x'));
+  EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"f"});
+}
+
+TEST_F(ZepTransferTest, WhatAKilledDownloadLeftIsNoHindrance) {
+  WriteFile(Remote("f"), "text");
+  for (char const* name : {"f.part", "f.part.lock"}) Local(name, "old");
+  EXPECT_EQ(Zep("get " + Url("f") + " " + dir_.Path("f")).exitCode, kComplete);
+  EXPECT_EQ(ReadFile(dir_.Path("f")), "text");
+  EXPECT_EQ(NamesIn(dir_.Path()), std::vector<std::string>{"f"});
+}
+
+// Makes an empty file as soon as one of that name in the directory is deleted.
+void MakeWhenDeleted(int watch, std::string const& directory, std::string const& name) {
+  alignas(inotify_event) char events[4096];
+  ssize_t const got = ::read(watch, events, sizeof events);
+  for (ssize_t at = 0; at < got;) {
+    auto const* const event = reinterpret_cast<inotify_event const*>(events + at);
+    if (event->name == name) ::close(::open((directory + "/" + name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644));
+    at += static_cast<ssize_t>(sizeof *event + event->len);
+  }
+}
+
+// The library finds the file, asks, gets no answer, and returns as if all were well.
+TEST_F(ZepTransferTest, AFileThatComesInTheWayIsNotTakenForTheDownload) {
+  WriteFile(Remote("f"), "text");
+  std::string const file = dir_.Path("f");
+  std::string reason;
+  for (int tries = 0; tries < 20 && reason.empty(); ++tries) {  // in most of them it comes in time
+    fs::remove(file);
+    fs::remove(file + ".part");
+    int const watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(::inotify_add_watch(watch, dir_.Path().c_str(), IN_DELETE), 0);
+    std::thread other([&] { MakeWhenDeleted(watch, dir_.Path(), "f.part"); });
+    TProgramRun const run = Zep("get " + Url("f") + " " + file);
+    other.join();
+    ::close(watch);
+    if (run.exitCode == kComplete) {
+      EXPECT_EQ(ReadFile(file), "text");
+      continue;
+    }
+    EXPECT_EQ(run.exitCode, kNotWritten);
+    EXPECT_FALSE(fs::exists(file));
+    reason = run.output;
+  }
+  EXPECT_THAT(reason, EndsWith("/f, " + file + ".part: another program has made this file meanwhile\n"));
+}
+
       {"send " + file + " ftp://zep:topsecret@/f", kUsage, "no host is named"},
       {"send " + file + " 'ftp://zep:topsecret@a b/f'", kUsage, "the host has a character that no host name has"},
       {"send " + file + " zep:topsecret@127.0.0.1/f", kUsage, "a host has no path; write a URL"},
@@ -372,7 +454,7 @@ TEST(ZepProxyCheckTest, PassesOnlyWhenThePageComesBack) {
   std::string const why = WhyNoServer("proxy.sh");
   NEEDS(why.empty(), why);
   TTempDir const dir;
-  WriteFile(dir.Path("page"), "<html><title>Example Domain</title></html>");
+  WriteFile(dir.Path("page"), "<html><title>" ZEP_PROXY_CHECK_TEXT "</title></html>");
   WriteFile(dir.Path("other"), "<html>\x1b[1mhotel login</html>");
   auto proxy = std::make_unique<TServer>("proxy.sh", std::vector<std::string>{"0", "0"},
                                          std::map<std::string, std::string>{{"WEB_PAGE", dir.Path("page")}});
