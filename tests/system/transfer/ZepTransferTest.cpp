@@ -223,41 +223,6 @@ TEST(ZepSlowTransferTest, WhatMovesSlowlyIsNoStandstill) {
   EXPECT_EQ(fs::file_size(dir.Path("f")), 900000u);
 }
 
-TEST_F(ZepTransferTest, AFullDiskIsNamed) {
-  NEEDS(MayMount(), "the right to mount");
-  WriteFile(Remote("big"), std::string(3000000, 'x'));
-  fs::create_directory(dir_.Path("small"));
-  std::string const outcome = InChild([&]() -> std::string {
-    if (!MountTmpfs(dir_.Path("small"), "size=64k")) return "no mount";
-    TProgramRun const run = Zep("get " + Url("big") + " " + dir_.Path("small/f"));
-    return std::to_string(run.exitCode) + run.output + (fs::exists(dir_.Path("small/f")) ? "looks complete" : "");
-  });
-  EXPECT_THAT(outcome, testing::StartsWith("73zep: ftp://zep@"));
-  EXPECT_THAT(outcome,
-              HasSubstr("No space left on device; the 64.0 KiB that arrived are in " + dir_.Path("small/f.part") + "\n"));
-  EXPECT_THAT(outcome, Not(HasSubstr("looks complete")));
-}
-
-TEST_F(ZepTransferTest, EachKindOfFailureHasItsStatus) {
-  NEEDS(MayMount(), "the right to mount");
-  std::string const file = Local("f", "text"), port = server_->Port();
-  std::string const nobody = TServer("stall.py", {"0"}).Port();  // which is gone again
-  struct TRow {
-    std::string arguments;
-    int exitCode;
-    std::string reason;
-  };
-  TRow const rows[] = {
-      {"send " + file + " ftp://zep:topsecret@127.0.0.1:" + port + "/f", kNothing,
-       "Error performing command: Access denied: 530"},
-      {"get ftp://zep:topsecret@127.0.0.1:" + port + "/f " + dir_.Path("x"), kNothing, "Access denied: 530; nothing arrived"},
-      {"send " + file + " ftp://zep:topsecret@127.0.0.1:" + nobody + "/f", kNoConnection, ": Error connecting to Server\n"},
-      {"send " + file + " zep:topsecret@127.0.0.1:" + nobody, kNoConnection, ": Error connecting to Server\n"},
-      {"get ftp://zep:topsecret@127.0.0.1:" + nobody + "/f " + dir_.Path("x"), kNoConnection, "Error connecting to Server"},
-      {"send " + dir_.Path("none") + " ftp://zep:topsecret@127.0.0.1/f", kNoInput, "No such file or directory"},
-      {"send " + dir_.Path() + " ftp://zep:topsecret@127.0.0.1/f", kNoInput, "it is no regular file"},
-      {"send " + file + " http://zep:topsecret@127.0.0.1/f", kUsage, "only ftp:// and sftp:// are known"},
-      {"send " + file + " ftp://zep:topsecret@127.0.0.1:0/f", kUsage, "a port is a number from 1 to 65535"},
 // The second of two downloads into one file does not touch what the first has fetched of it.
 TEST(ZepSlowTransferTest, OneDownloadAtATimeHasTheFile) {
   std::string const why = WhyNoServer("ftp.sh");
@@ -322,6 +287,41 @@ TEST_F(ZepTransferTest, AFileThatComesInTheWayIsNotTakenForTheDownload) {
   EXPECT_THAT(reason, EndsWith("/f, " + file + ".part: another program has made this file meanwhile\n"));
 }
 
+TEST_F(ZepTransferTest, AFullDiskIsNamed) {
+  NEEDS(MayMount(), "the right to mount");
+  WriteFile(Remote("big"), std::string(3000000, 'x'));
+  fs::create_directory(dir_.Path("small"));
+  std::string const outcome = InChild([&]() -> std::string {
+    if (!MountTmpfs(dir_.Path("small"), "size=64k")) return "no mount";
+    TProgramRun const run = Zep("get " + Url("big") + " " + dir_.Path("small/f"));
+    return std::to_string(run.exitCode) + run.output + (fs::exists(dir_.Path("small/f")) ? "looks complete" : "");
+  });
+  EXPECT_THAT(outcome, testing::StartsWith("73zep: ftp://zep@"));
+  EXPECT_THAT(outcome,
+              HasSubstr("No space left on device; the 64.0 KiB that arrived are in " + dir_.Path("small/f.part") + "\n"));
+  EXPECT_THAT(outcome, Not(HasSubstr("looks complete")));
+}
+
+TEST_F(ZepTransferTest, EachKindOfFailureHasItsStatus) {
+  NEEDS(MayMount(), "the right to mount");
+  std::string const file = Local("f", "text"), port = server_->Port();
+  std::string const nobody = TServer("stall.py", {"0"}).Port();  // which is gone again
+  struct TRow {
+    std::string arguments;
+    int exitCode;
+    std::string reason;
+  };
+  TRow const rows[] = {
+      {"send " + file + " ftp://zep:topsecret@127.0.0.1:" + port + "/f", kNothing,
+       "Error performing command: Access denied: 530"},
+      {"get ftp://zep:topsecret@127.0.0.1:" + port + "/f " + dir_.Path("x"), kNothing, "Access denied: 530; nothing arrived"},
+      {"send " + file + " ftp://zep:topsecret@127.0.0.1:" + nobody + "/f", kNoConnection, ": Error connecting to Server\n"},
+      {"send " + file + " zep:topsecret@127.0.0.1:" + nobody, kNoConnection, ": Error connecting to Server\n"},
+      {"get ftp://zep:topsecret@127.0.0.1:" + nobody + "/f " + dir_.Path("x"), kNoConnection, "Error connecting to Server"},
+      {"send " + dir_.Path("none") + " ftp://zep:topsecret@127.0.0.1/f", kNoInput, "No such file or directory"},
+      {"send " + dir_.Path() + " ftp://zep:topsecret@127.0.0.1/f", kNoInput, "it is no regular file"},
+      {"send " + file + " http://zep:topsecret@127.0.0.1/f", kUsage, "only ftp:// and sftp:// are known"},
+      {"send " + file + " ftp://zep:topsecret@127.0.0.1:0/f", kUsage, "a port is a number from 1 to 65535"},
       {"send " + file + " ftp://zep:topsecret@/f", kUsage, "no host is named"},
       {"send " + file + " 'ftp://zep:topsecret@a b/f'", kUsage, "the host has a character that no host name has"},
       {"send " + file + " zep:topsecret@127.0.0.1/f", kUsage, "a host has no path; write a URL"},
@@ -331,6 +331,11 @@ TEST_F(ZepTransferTest, AFileThatComesInTheWayIsNotTakenForTheDownload) {
       {"send " + file + " ftp://h/f --password=topsecret", kUsage, "options that do not exist"},
       {"send --stall=-1 " + file + " ftp://zep:topsecret@127.0.0.1/f", kUsage, "--stall"},
       {"report --send ftp://zep:topsecret@127.0.0.1:bad/", kUsage, "a port is a number from 1 to 65535"},
+      {"report --send h --password=topsecret", kUsage, "options that do not exist"},
+      {"send " + file + " ftp://zep:12/topsecret@127.0.0.1/f", kUsage, "is that a password?"},
+      {"send " + file + " zep:12/topsecret@127.0.0.1", kUsage, "is that a password?"},
+      {"get ftp://zep:12/topsecret@127.0.0.1/f " + dir_.Path("x"), kUsage, "is that a password?"},
+      {"report --send ftp://zep:12/topsecret@127.0.0.1/", kUsage, "is that a password?"},
   };
   for (TRow const& row : rows) {
     SCOPED_TRACE(row.arguments);
@@ -345,6 +350,60 @@ TEST_F(ZepTransferTest, AFileThatComesInTheWayIsNotTakenForTheDownload) {
               return std::to_string(run.exitCode) + " " + run.output.substr(run.output.find("Error"));
             }),
             "69 Error opening curl library: libcurl.so.2: cannot open shared object file: No such file or directory\n");
+}
+
+TEST_F(ZepTransferTest, AnAtSignInAPathIsNoPassword) {
+  std::string const file = Local("f", "text");
+  EXPECT_EQ(Zep("send " + file + " " + Url("a@b")).exitCode, kComplete) << "behind a user";
+  EXPECT_EQ(ReadFile(Remote("a@b")), "text");
+  std::string const nobody = TServer("stall.py", {"0"}).Port();  // which is gone again
+  EXPECT_EQ(Zep("send " + file + " ftp://127.0.0.1:" + nobody + "/a%40b").exitCode, kNoConnection) << "encoded";
+  EXPECT_NE(Zep("send " + file + " ftp://[::1]/a@b").exitCode, kUsage) << "the colons of an address";
+}
+
+// It is found out at the end of a slow transfer.
+TEST(ZepSlowTransferTest, AFileThatChangesMeanwhileIsSentInPart) {
+  std::string const why = WhyNoServer("ftp.sh");
+  NEEDS(why.empty(), why);
+  TFileServer const server("ftp", {{"EXTRA_CONFIG", "TransferRate STOR 200"}});  // KiB a second
+  TTempDir const dir;
+  std::string const file = dir.Path("f");
+  struct TRow {
+    char const* name;
+    std::function<void()> change;
+  };
+  TRow const rows[] = {{"grown", [&] { std::ofstream(file, std::ios::app) << "more"; }},
+                       {"gone", [&] { fs::remove(file); }},
+                       {"another", [&] {
+                          WriteFile(file + ".new", std::string(400000, 'y'));
+                          fs::rename(file + ".new", file);
+                        }}};
+  for (TRow const& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteFile(file, std::string(400000, 'x'));
+    TProgramRun run{"", -1};
+    std::thread running([&] { run = Zep("send " + file + " " + server.Url(row.name)); });
+    EXPECT_TRUE(IsThereSoon(server.Tree().Path(row.name)));
+    row.change();
+    running.join();
+    EXPECT_EQ(run.exitCode, kPartial);
+    EXPECT_THAT(run.output, EndsWith(": the file changed while it was sent\n"));
+  }
+}
+
+TEST(ZepSftpTest, SendsAndFetchesByUrl) {
+  std::string const why = WhyNoServer("sftp.sh");
+  NEEDS(why.empty(), why);
+  TFileServer const server("sftp");
+  TTempDir const dir;
+  WriteFile(dir.Path("f"), "text");
+  TProgramRun run = Zep("send " + dir.Path("f") + " " + server.Url("d/"));
+  EXPECT_EQ(run.exitCode, kComplete) << run.output;
+  EXPECT_EQ(ReadFile(server.Tree().Path("d/f")), "text");
+  run = Zep("get " + server.Url("d/f") + " " + dir.Path("back"));
+  EXPECT_EQ(run.exitCode, kComplete) << run.output;
+  EXPECT_THAT(run.output, testing::StartsWith("sftp://zep@127.0.0.1:" + server.Port() + "/d/f, "));
+  EXPECT_EQ(ReadFile(dir.Path("back")), "text");
 }
 
 TEST_F(ZepTransferTest, ANameCannotAddACommand) {
@@ -377,6 +436,8 @@ TEST_F(ZepTransferTest, PasswordsComeFromNetrc) {
 struct TTerminalRun {
   std::string shown;
   int exitCode;
+  int signal = 0;       // that ended it
+  bool echoes = false;  // whether the terminal shows what is typed, at the end
 };
 
 // zep on a terminal, where each answer is typed when its question has appeared.
@@ -392,7 +453,7 @@ TTerminalRun ZepOnTerminal(std::vector<std::string> arguments, std::vector<std::
     ::execv(ZEP_BUILD_DIR "/bin/zep", texts.data());
     ::_exit(127);
   }
-  TTerminalRun run{"", -1};
+  TTerminalRun run{"", -1, 0, false};
   std::size_t answered = 0;
   char chunk[1000];
   for (ssize_t got; (got = ::read(terminal, chunk, sizeof chunk)) > 0;) {
@@ -402,10 +463,13 @@ TTerminalRun ZepOnTerminal(std::vector<std::string> arguments, std::vector<std::
     std::string const& answer = answers[answered++].second;
     if (::write(terminal, answer.data(), answer.size()) < 0) break;
   }
+  termios settings{};
+  run.echoes = ::tcgetattr(terminal, &settings) == 0 && (settings.c_lflag & ECHO) != 0;
   ::close(terminal);
   int status = 0;
   ::waitpid(child, &status, 0);
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return run;
 }
 
@@ -431,6 +495,14 @@ TEST_F(ZepTransferTest, OnATerminalItAsksForThePasswordAndShowsNoneOfIt) {
   EXPECT_EQ(run.exitCode, kComplete) << run.shown;
   EXPECT_THAT(run.shown, Not(HasSubstr("secret")));
   EXPECT_EQ(ReadFile(Remote("f")), "text");
+}
+
+TEST_F(ZepTransferTest, AnInterruptAtThePromptLeavesTheTerminalAsItWas) {
+  TTerminalRun const run = ZepOnTerminal({"send", "--netrc", "/dev/null", Local("f", "text"), "ftp://zep@127.0.0.1/f"},
+                                         {{"Password of zep at 127.0.0.1: ", "sec\x03"}});
+  EXPECT_EQ(run.signal, SIGINT);
+  EXPECT_TRUE(run.echoes);
+  EXPECT_THAT(run.shown, Not(HasSubstr("sec")));
 }
 
 TEST(ZepSlowTransferTest, OnATerminalItShowsProgress) {
