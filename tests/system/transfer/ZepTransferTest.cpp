@@ -1,0 +1,403 @@
+// zep send, zep get, zep report --send and zep proxy-check with real servers.
+
+#include "tests/os/Programs.h"
+#include "tests/system/transfer/Servers.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <nlohmann/json.hpp>
+
+namespace NQRVZEP20 {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::AllOf;
+using testing::HasSubstr;
+using testing::Not;
+
+enum {
+  kComplete = 0,
+  kNothing = 1,
+  kUsage = 64,
+  kNoInput = 66,
+  kNoConnection = 68,
+  kNoLibrary = 69,
+  kNotWritten = 73,
+  kStalled = 75
+};
+
+std::string const kZep = ZEP_BUILD_DIR "/bin/zep ";
+
+std::string Quoted(std::string const& word) { return "'" + word + "'"; }
+
+// zep where nobody can answer; what it prints on either output.
+TProgramRun Zep(std::string const& arguments) {
+  return RunProgram("HOME=/nowhere NETRC= TMPDIR=" + fs::temp_directory_path().string() + " " + kZep + arguments +
+                    " < /dev/null 2>&1");
+}
+
+std::string ChecksumOf(std::string const& file) { return RunProgram("sha256sum < " + Quoted(file)).output.substr(0, 64); }
+
+class ZepTransferTest : public testing::Test {
+protected:
+  void SetUp() override {
+    std::string const why = WhyNoServer("ftp.sh");
+    NEEDS(why.empty(), why);
+    server_ = std::make_unique<TFileServer>("ftp");
+  }
+
+  std::string Local(std::string const& name, std::string const& text) const {
+    WriteFile(dir_.Path(name), text);
+    return dir_.Path(name);
+  }
+  std::string Remote(std::string const& name) const { return server_->Tree().Path(name); }
+  std::string Url(std::string const& path) const { return server_->Url(path); }
+
+  TTempDir dir_;
+  std::unique_ptr<TFileServer> server_;
+};
+
+TEST_F(ZepTransferTest, SendsAndFetchesWithAChecksum) {
+  std::string const text = "line\n" + std::string(100000, 'x'), file = Local("a b;type=a#1%20.txt", text);
+  std::string const shown = "ftp://zep@127.0.0.1:" + server_->Port() + "/d/a%20b%3Btype=a%231%2520.txt";
+  std::string const words = ": 100005 bytes, SHA-256 " + ChecksumOf(file) + "\n";
+
+  TProgramRun const sent = Zep("send " + Quoted(file) + " " + Url("d/"));
+  EXPECT_EQ(sent.exitCode, kComplete);
+  EXPECT_EQ(sent.output, shown + ", " + file + words);
+  EXPECT_EQ(ReadFile(Remote("d/a b;type=a#1%20.txt")), text);
+
+  TProgramRun const fetched = Zep("get " + Quoted(Url("d/a b;type=a#1%2520.txt")) + " " + dir_.Path("back"));
+  EXPECT_EQ(fetched.exitCode, kComplete);
+  EXPECT_EQ(fetched.output, shown + ", " + dir_.Path("back") + words);
+  EXPECT_EQ(ReadFile(dir_.Path("back")), text);
+  EXPECT_FALSE(fs::exists(dir_.Path("back.part")));
+
+  EXPECT_EQ(Zep("send --quiet --as other/name " + Quoted(file) + " " + server_->Host()).output, "");
+  EXPECT_EQ(ReadFile(Remote("other/name")), text);
+}
+
+TEST_F(ZepTransferTest, PrintsADocument) {
+  auto const sent = nlohmann::json::parse(Zep("send --json " + Local("f", "text") + " " + Url("f")).output);
+  EXPECT_EQ(sent["document"], "zep send");
+  EXPECT_EQ(sent["url"], "ftp://zep@127.0.0.1:" + server_->Port() + "/f");
+  EXPECT_EQ(sent["bytes"], 4);
+  EXPECT_EQ(sent["sha256"], ChecksumOf(dir_.Path("f")));
+  EXPECT_EQ(sent["exitStatus"], 0);
+  EXPECT_TRUE(sent["reason"].is_null());
+
+  std::string const failed = RunProgram(kZep + "get --json " + Url("none") + " " + dir_.Path("x") + " 2> /dev/null").output;
+  auto const document = nlohmann::json::parse(failed);
+  EXPECT_EQ(document["document"], "zep get");
+  EXPECT_EQ(document["exitStatus"], 1);
+  EXPECT_TRUE(document["sha256"].is_null());
+  EXPECT_EQ(document["reason"], "Error performing command: The file does not exist; nothing arrived");
+}
+
+TEST_F(ZepTransferTest, AnEmptyFileArrives) {
+  EXPECT_EQ(Zep("send " + Local("empty", "") + " " + Url("")).exitCode, kComplete);
+  EXPECT_EQ(Zep("get " + Url("empty") + " " + dir_.Path("back")).exitCode, kComplete);
+  EXPECT_TRUE(fs::exists(dir_.Path("back")));
+  EXPECT_EQ(fs::file_size(dir_.Path("back")), 0u);
+}
+
+TEST_F(ZepTransferTest, AFileThatIsThereIsLeftWhereNobodyCanAnswer) {
+  WriteFile(Remote("f"), "new");
+  std::string const file = Local("f", "old");
+  TProgramRun run = Zep("get " + Url("f") + " " + file);
+  EXPECT_EQ(run.exitCode, kNotWritten);
+  EXPECT_EQ(run.output, "zep: " + file + " exists; --force overwrites it\n");
+  run = Zep("get --no-clobber " + Url("f") + " " + file);
+  EXPECT_EQ(run.exitCode, kNotWritten);
+  EXPECT_EQ(run.output, "zep: " + file + " exists\n");
+  EXPECT_EQ(ReadFile(file), "old");
+  EXPECT_EQ(Zep("get --force --no-clobber " + Url("f") + " " + file).exitCode, kUsage);
+  EXPECT_EQ(Zep("get --force " + Url("f") + " " + file).exitCode, kComplete);
+  EXPECT_EQ(ReadFile(file), "new");
+  run = Zep("get --force " + Url("f") + " " + dir_.Path());
+  EXPECT_EQ(run.exitCode, kNotWritten);
+  EXPECT_EQ(run.output, "zep: " + dir_.Path() + " is a directory\n");
+  EXPECT_EQ(Zep("get " + Url("f") + " " + dir_.Path("no/file")).exitCode, kNotWritten);
+}
+
+TEST_F(ZepTransferTest, ABrokenDownloadIsMarked) {
+  WriteFile(Remote("big"), std::string(3000000, 'x'));
+  TServer const relay("relay.py", {"--ftp", "--control", "0", server_->Port(), "100000"});
+  std::string const file = Local("f", "old"), url = server_->UrlAt(relay.Port(), "big");
+  TProgramRun const run = Zep("get --force " + url + " " + file);
+  EXPECT_EQ(run.exitCode, kNothing);
+  EXPECT_THAT(run.output, AllOf(HasSubstr("Error performing command: "), HasSubstr(" that arrived are in " + file + ".part\n")));
+  EXPECT_EQ(ReadFile(file), "old");
+  EXPECT_GT(fs::file_size(file + ".part"), 0u);
+  // The next one replaces the part.
+  EXPECT_EQ(Zep("get --force " + Url("big") + " " + file).exitCode, kComplete);
+  EXPECT_EQ(fs::file_size(file), 3000000u);
+  EXPECT_FALSE(fs::exists(file + ".part"));
+
+  TProgramRun const sent = Zep("send " + file + " " + server_->UrlAt(relay.Port(), "up"));
+  EXPECT_EQ(sent.exitCode, kNothing);
+  EXPECT_THAT(sent.output, HasSubstr("; the server may have a part of it\n"));
+}
+
+TEST_F(ZepTransferTest, AStandstillEnds) {
+  WriteFile(Remote("big"), std::string(30000000, 'x'));
+  TServer const relay("relay.py", {"--ftp", "--how", "stall", "0", server_->Port(), "100000"});
+  auto const start = std::chrono::steady_clock::now();
+  TProgramRun const fetched = Zep("get --stall 3 " + server_->UrlAt(relay.Port(), "big") + " " + dir_.Path("f"));
+  EXPECT_EQ(fetched.exitCode, kStalled);
+  EXPECT_THAT(fetched.output,
+              AllOf(HasSubstr(": nothing moved for 3 s; the 97.7 KiB that arrived are in "), HasSubstr("f.part\n")));
+  EXPECT_FALSE(fs::exists(dir_.Path("f")));
+  TProgramRun const sent = Zep("send --stall 3 " + Remote("big") + " " + server_->UrlAt(relay.Port(), "up"));
+  EXPECT_EQ(sent.exitCode, kStalled);
+  EXPECT_THAT(sent.output, HasSubstr(": nothing moved for 3 s; the server may have a part of it\n"));
+  EXPECT_GT(SecondsSince(start), 6);
+  EXPECT_LT(SecondsSince(start), 40);
+}
+
+TEST(ZepSlowTransferTest, WhatMovesSlowlyIsNoStandstill) {
+  std::string const why = WhyNoServer("ftp.sh");
+  NEEDS(why.empty(), why);
+  TFileServer const server("ftp", {{"EXTRA_CONFIG", "TransferRate RETR 200"}});  // KiB a second
+  WriteFile(server.Tree().Path("f"), std::string(900000, 'x'));
+  TTempDir const dir;
+  auto const start = std::chrono::steady_clock::now();
+  TProgramRun const run = Zep("get --stall 3 " + server.Url("f") + " " + dir.Path("f"));
+  EXPECT_EQ(run.exitCode, kComplete) << run.output;
+  EXPECT_GT(SecondsSince(start), 3.2);
+  EXPECT_EQ(fs::file_size(dir.Path("f")), 900000u);
+}
+
+TEST_F(ZepTransferTest, AFullDiskIsNamed) {
+  NEEDS(MayMount(), "the right to mount");
+  WriteFile(Remote("big"), std::string(3000000, 'x'));
+  fs::create_directory(dir_.Path("small"));
+  std::string const outcome = InChild([&]() -> std::string {
+    if (!MountTmpfs(dir_.Path("small"), "size=64k")) return "no mount";
+    TProgramRun const run = Zep("get " + Url("big") + " " + dir_.Path("small/f"));
+    return std::to_string(run.exitCode) + run.output + (fs::exists(dir_.Path("small/f")) ? "looks complete" : "");
+  });
+  EXPECT_THAT(outcome, testing::StartsWith("73zep: ftp://zep@"));
+  EXPECT_THAT(outcome,
+              HasSubstr("No space left on device; the 64.0 KiB that arrived are in " + dir_.Path("small/f.part") + "\n"));
+  EXPECT_THAT(outcome, Not(HasSubstr("looks complete")));
+}
+
+TEST_F(ZepTransferTest, EachKindOfFailureHasItsStatus) {
+  NEEDS(MayMount(), "the right to mount");
+  std::string const file = Local("f", "text"), port = server_->Port();
+  std::string const nobody = TServer("stall.py", {"0"}).Port();  // which is gone again
+  struct TRow {
+    std::string arguments;
+    int exitCode;
+    std::string reason;
+  };
+  TRow const rows[] = {
+      {"send " + file + " ftp://zep:topsecret@127.0.0.1:" + port + "/f", kNothing,
+       "Error performing command: Access denied: 530"},
+      {"get ftp://zep:topsecret@127.0.0.1:" + port + "/f " + dir_.Path("x"), kNothing, "Access denied: 530; nothing arrived"},
+      {"send " + file + " ftp://zep:topsecret@127.0.0.1:" + nobody + "/f", kNoConnection, ": Error connecting to Server\n"},
+      {"send " + file + " zep:topsecret@127.0.0.1:" + nobody, kNoConnection, ": Error connecting to Server\n"},
+      {"get ftp://zep:topsecret@127.0.0.1:" + nobody + "/f " + dir_.Path("x"), kNoConnection, "Error connecting to Server"},
+      {"send " + dir_.Path("none") + " ftp://zep:topsecret@127.0.0.1/f", kNoInput, "No such file or directory"},
+      {"send " + dir_.Path() + " ftp://zep:topsecret@127.0.0.1/f", kNoInput, "it is no regular file"},
+      {"send " + file + " http://zep:topsecret@127.0.0.1/f", kUsage, "only ftp:// and sftp:// are known"},
+      {"send " + file + " ftp://zep:topsecret@127.0.0.1:0/f", kUsage, "a port is a number from 1 to 65535"},
+      {"send " + file + " ftp://zep:topsecret@/f", kUsage, "no host is named"},
+      {"send " + file + " 'ftp://zep:topsecret@a b/f'", kUsage, "the host has a character that no host name has"},
+      {"send " + file + " zep:topsecret@127.0.0.1/f", kUsage, "a host has no path; write a URL"},
+      {"get zep:topsecret@127.0.0.1 " + dir_.Path("x"), kUsage, "a URL is needed, ftp:// or sftp://"},
+      {"send " + file + " ftp://h/f ftp://zep:topsecret@127.0.0.1/f", kUsage, "there are arguments too many"},
+      {"send " + file + " ftp://h/f -- ftp://zep:topsecret@127.0.0.1/f", kUsage, "there are arguments too many"},
+      {"send " + file + " ftp://h/f --password=topsecret", kUsage, "options that do not exist"},
+      {"send --stall=-1 " + file + " ftp://zep:topsecret@127.0.0.1/f", kUsage, "--stall"},
+      {"report --send ftp://zep:topsecret@127.0.0.1:bad/", kUsage, "a port is a number from 1 to 65535"},
+  };
+  for (TRow const& row : rows) {
+    SCOPED_TRACE(row.arguments);
+    TProgramRun const run = Zep(row.arguments);
+    EXPECT_EQ(run.exitCode, row.exitCode);
+    EXPECT_THAT(run.output, AllOf(HasSubstr(row.reason), Not(HasSubstr("topsecret"))));
+  }
+
+  EXPECT_EQ(InChild([&]() -> std::string {
+              if (!HideLibcurl()) return "libcurl could not be hidden";
+              TProgramRun const run = Zep("send " + file + " " + Url("f"));
+              return std::to_string(run.exitCode) + " " + run.output.substr(run.output.find("Error"));
+            }),
+            "69 Error opening curl library: libcurl.so.2: cannot open shared object file: No such file or directory\n");
+}
+
+TEST_F(ZepTransferTest, ANameCannotAddACommand) {
+  WriteFile(Remote("victim"), "text");
+  TProgramRun const run = Zep("send " + Quoted(Local("f\r\nDELE victim", "text")) + " " + Url(""));
+  EXPECT_EQ(run.exitCode, kNothing);
+  EXPECT_THAT(run.output, HasSubstr("path contains control characters"));
+  EXPECT_TRUE(fs::exists(Remote("victim")));
+  EXPECT_THAT(server_->Log(), Not(HasSubstr("DELE")));
+}
+
+TEST_F(ZepTransferTest, PasswordsComeFromNetrc) {
+  std::string const file = Local("f", "text"), place = "127.0.0.1:" + server_->Port() + "/f";
+  std::string const netrc = Local("netrc",
+                                  "machine other login zep password wrong\nmacdef m\nmachine 127.0.0.1 password wrong\n\n"
+                                  "machine 127.0.0.1\n\tlogin readonly account a password secret\n"
+                                  "machine 127.0.0.1 login zep password secret\ndefault login zep password wrong\n");
+  EXPECT_EQ(Zep("send --netrc " + netrc + " " + file + " ftp://zep@" + place).exitCode, kComplete);
+  TProgramRun const first = Zep("send --netrc " + netrc + " " + file + " ftp://" + place);
+  EXPECT_EQ(first.exitCode, kNothing);
+  EXPECT_THAT(first.output, HasSubstr("ftp://readonly@")) << "the first entry of the host";
+  EXPECT_EQ(RunProgram("NETRC=" + netrc + " " + kZep + "send --quiet " + file + " ftp://zep@" + place).exitCode, kComplete);
+  fs::rename(netrc, dir_.Path(".netrc"));
+  EXPECT_EQ(RunProgram("HOME=" + dir_.Path() + " " + kZep + "send --quiet " + file + " ftp://zep@" + place).exitCode, kComplete);
+  EXPECT_EQ(Zep("send --netrc /dev/null " + file + " ftp://zep@" + place).exitCode, kNothing);
+}
+
+// ---- On a terminal ----
+
+struct TTerminalRun {
+  std::string shown;
+  int exitCode;
+};
+
+// zep on a terminal, where each answer is typed when its question has appeared.
+TTerminalRun ZepOnTerminal(std::vector<std::string> arguments, std::vector<std::pair<std::string, std::string>> const& answers) {
+  int terminal = -1;
+  pid_t const child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (child == 0) {
+    ::setenv("HOME", "/nowhere", 1);
+    arguments.insert(arguments.begin(), "zep");
+    std::vector<char*> texts;
+    for (std::string& argument : arguments) texts.push_back(argument.data());
+    texts.push_back(nullptr);
+    ::execv(ZEP_BUILD_DIR "/bin/zep", texts.data());
+    ::_exit(127);
+  }
+  TTerminalRun run{"", -1};
+  std::size_t answered = 0;
+  char chunk[1000];
+  for (ssize_t got; (got = ::read(terminal, chunk, sizeof chunk)) > 0;) {
+    run.shown.append(chunk, static_cast<std::size_t>(got));
+    if (answered == answers.size() || run.shown.find(answers[answered].first) == std::string::npos) continue;
+    ::usleep(50000);  // until it waits for the answer, with echo off
+    std::string const& answer = answers[answered++].second;
+    if (::write(terminal, answer.data(), answer.size()) < 0) break;
+  }
+  ::close(terminal);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+TEST_F(ZepTransferTest, OnATerminalItAsksBeforeItOverwrites) {
+  WriteFile(Remote("f"), "new");
+  std::string const file = Local("f", "old"), question = file + " exists; overwrite it? (y/n): ";
+  TTerminalRun run = ZepOnTerminal({"get", Url("f"), file}, {{question, "n\n"}});
+  EXPECT_EQ(run.exitCode, kNotWritten);
+  EXPECT_THAT(run.shown, HasSubstr(file + " is left as it is"));
+  EXPECT_EQ(ReadFile(file), "old");
+  run = ZepOnTerminal({"get", "--no-clobber", Url("f"), file}, {});
+  EXPECT_EQ(run.exitCode, kNotWritten);
+  EXPECT_THAT(run.shown, Not(HasSubstr("(y/n)")));
+  run = ZepOnTerminal({"get", Url("f"), file}, {{question, "y\n"}});
+  EXPECT_EQ(run.exitCode, kComplete) << run.shown;
+  EXPECT_EQ(ReadFile(file), "new");
+}
+
+TEST_F(ZepTransferTest, OnATerminalItAsksForThePasswordAndShowsNoneOfIt) {
+  std::string const url = "ftp://zep@127.0.0.1:" + server_->Port() + "/f", file = Local("f", "text");
+  TTerminalRun const run =
+      ZepOnTerminal({"send", "--netrc", "/dev/null", file, url}, {{"Password of zep at 127.0.0.1: ", "secret\n"}});
+  EXPECT_EQ(run.exitCode, kComplete) << run.shown;
+  EXPECT_THAT(run.shown, Not(HasSubstr("secret")));
+  EXPECT_EQ(ReadFile(Remote("f")), "text");
+}
+
+TEST(ZepSlowTransferTest, OnATerminalItShowsProgress) {
+  std::string const why = WhyNoServer("ftp.sh");
+  NEEDS(why.empty(), why);
+  TFileServer const server("ftp", {{"EXTRA_CONFIG", "TransferRate RETR 500\nTransferRate STOR 500"}});
+  WriteFile(server.Tree().Path("f"), std::string(400000, 'x'));
+  TTempDir const dir;
+  TTerminalRun run = ZepOnTerminal({"get", server.Url("f"), dir.Path("f")}, {});
+  EXPECT_EQ(run.exitCode, kComplete);
+  EXPECT_THAT(run.shown, HasSubstr(" KiB/s"));
+  run = ZepOnTerminal({"send", dir.Path("f"), server.Url("up")}, {});
+  EXPECT_EQ(run.exitCode, kComplete);
+  EXPECT_THAT(run.shown, AllOf(HasSubstr("["), HasSubstr(" % of 390.6 KiB")));
+  run = ZepOnTerminal({"send", "--quiet", dir.Path("f"), server.Url("up")}, {});
+  EXPECT_EQ(run.exitCode, kComplete);
+  EXPECT_EQ(run.shown, "");
+}
+
+// ---- The report ----
+
+TEST(ZepReportTest, IsSentPacked) {
+  std::string const why = WhyNoServer("sftp.sh");
+  NEEDS(why.empty(), why);
+  TFileServer const server("sftp");
+  TTempDir const dir;
+  std::string const host = server.Host(), command = "TMPDIR=" + dir.Path() + " " + kZep + "report --sample --sftp --send " + host;
+  TProgramRun const run = RunProgram(command + " < /dev/null 2>&1 > " + dir.Path("printed"));
+  EXPECT_EQ(run.exitCode, RunProgram(kZep + "report --sample > /dev/null").exitCode) << run.output;
+  EXPECT_THAT(run.output,
+              testing::MatchesRegex("zep: sent to sftp://zep@127.0.0.1:[0-9]+/zep-report-.*-[0-9]{8}T[0-9]{6}Z.json.gz: "
+                                    "[0-9]+ bytes, SHA-256 [0-9a-f]{64}\n"));
+  EXPECT_THAT(ReadFile(dir.Path("printed")), HasSubstr("SAMPLE Identity"));
+  std::string const unpacked = RunProgram("gunzip -c " + server.Tree().Path("zep-report-*.json.gz")).output;
+  EXPECT_EQ(nlohmann::json::parse(unpacked)["document"], "zep report");
+  fs::remove(dir.Path("printed"));
+  EXPECT_TRUE(fs::is_empty(dir.Path())) << "nothing is left";
+}
+
+TEST(ZepReportTest, IsKeptWhenItCannotBeSent) {
+  TTempDir const dir;
+  std::string const command = "TMPDIR=" + dir.Path() + " " + kZep + "report --sample --send ftp://zep:topsecret@127.0.0.1:1/d/";
+  TProgramRun const run = RunProgram(command + " < /dev/null 2>&1 > /dev/null");
+  EXPECT_EQ(run.exitCode, kNoConnection);
+  std::string const said = "zep: the report is kept in ";
+  std::size_t const at = run.output.find(said);
+  ASSERT_NE(at, std::string::npos) << run.output;
+  std::string const file = run.output.substr(at + said.size(), run.output.size() - at - said.size() - 1);
+  EXPECT_EQ(nlohmann::json::parse(RunProgram("gunzip -c " + file).output)["document"], "zep report");
+  EXPECT_THAT(run.output, Not(HasSubstr("topsecret")));
+}
+
+// ---- The proxy ----
+
+TEST(ZepProxyCheckTest, PassesOnlyWhenThePageComesBack) {
+  std::string const why = WhyNoServer("proxy.sh");
+  NEEDS(why.empty(), why);
+  TTempDir const dir;
+  WriteFile(dir.Path("page"), "<html><title>Example Domain</title></html>");
+  WriteFile(dir.Path("other"), "<html>\x1b[1mhotel login</html>");
+  auto proxy = std::make_unique<TServer>("proxy.sh", std::vector<std::string>{"0", "0"},
+                                         std::map<std::string, std::string>{{"WEB_PAGE", dir.Path("page")}});
+  std::string const port = proxy->Port(), shown = "127.0.0.1:" + port;
+  TProgramRun run = Zep("proxy-check zep:secret@" + shown);
+  EXPECT_EQ(run.exitCode, kComplete);
+  EXPECT_EQ(run.output, "The proxy " + shown + " lets requests through.\n");
+  EXPECT_EQ(nlohmann::json::parse(Zep("proxy-check --json zep:secret@" + shown).output)["works"], true);
+
+  run = Zep("proxy-check zep:topsecret@" + shown);
+  EXPECT_EQ(run.exitCode, kNothing);
+  EXPECT_THAT(run.output,
+              AllOf(HasSubstr("the page did not come through; what came back begins with: "), Not(HasSubstr("topsecret"))));
+  proxy.reset();
+  EXPECT_EQ(Zep("proxy-check zep:secret@" + shown).exitCode, kNoConnection);
+
+  proxy = std::make_unique<TServer>("proxy.sh", std::vector<std::string>{"0", "0"},
+                                    std::map<std::string, std::string>{{"WEB_PAGE", dir.Path("other")}, {"PROXY_AUTH", "none"}});
+  run = Zep("proxy-check 127.0.0.1:" + proxy->Port());
+  EXPECT_EQ(run.exitCode, kNothing);
+  EXPECT_THAT(run.output, HasSubstr("begins with: <html>\\x1b[1mhotel login</html>\n"));
+
+  for (char const* wrong : {"127.0.0.1", "ftp://127.0.0.1:1", "127.0.0.1:1/path", "127.0.0.1:http"})
+    EXPECT_EQ(Zep(std::string("proxy-check ") + wrong).exitCode, kUsage) << wrong;
+}
+
+}  // namespace
+}  // namespace NQRVZEP20
