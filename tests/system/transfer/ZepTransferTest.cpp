@@ -7,19 +7,25 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/inotify.h>
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <thread>
 
 namespace NQRVZEP20 {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::AllOf;
+using testing::EndsWith;
 using testing::HasSubstr;
 using testing::Not;
 
 enum {
   kComplete = 0,
   kNothing = 1,
+  kPartial = 2,
   kUsage = 64,
   kNoInput = 66,
   kNoConnection = 68,
@@ -39,6 +45,18 @@ TProgramRun Zep(std::string const& arguments) {
 }
 
 std::string ChecksumOf(std::string const& file) { return RunProgram("sha256sum < " + Quoted(file)).output.substr(0, 64); }
+
+std::vector<std::string> NamesIn(std::string const& directory) {
+  std::vector<std::string> names;
+  for (fs::directory_entry const& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool IsThereSoon(std::string const& file) {
+  for (int tries = 0; tries < 2000 && !fs::exists(file); ++tries) ::usleep(5000);
+  return fs::exists(file);
+}
 
 class ZepTransferTest : public testing::Test {
 protected:
@@ -122,6 +140,41 @@ TEST_F(ZepTransferTest, AFileThatIsThereIsLeftWhereNobodyCanAnswer) {
   EXPECT_EQ(Zep("get " + Url("f") + " " + dir_.Path("no/file")).exitCode, kNotWritten);
 }
 
+TEST_F(ZepTransferTest, OnlyARegularFileIsOverwritten) {
+  WriteFile(Remote("f"), "new");
+  std::string const fifo = dir_.Path("fifo"), device = dir_.Path("device"), nowhere = dir_.Path("nowhere");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", device);
+  fs::create_symlink(dir_.Path("none"), nowhere);
+  struct TRow {
+    std::string file, named;
+  };
+  for (TRow const& row : {TRow{fifo, fifo}, TRow{device, "/dev/null"}, TRow{"/dev/null", "/dev/null"}, TRow{nowhere, nowhere}}) {
+    SCOPED_TRACE(row.file);
+    TProgramRun const run = Zep("get --force " + Url("f") + " " + row.file);
+    EXPECT_EQ(run.exitCode, kNotWritten);
+    EXPECT_EQ(run.output, "zep: " + row.named + " is no regular file\n");
+  }
+  EXPECT_EQ(NamesIn(dir_.Path()), (std::vector<std::string>{"device", "fifo", "nowhere"}));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+TEST_F(ZepTransferTest, ASymbolicLinkStaysAndWhatItLeadsToIsWritten) {
+  WriteFile(Remote("f"), "new");
+  fs::create_directory(dir_.Path("d"));
+  std::string const file = Local("d/f", "old");
+  fs::create_symlink("d/f", dir_.Path("link"));
+  TProgramRun const refused = Zep("get " + Url("f") + " " + dir_.Path("link"));
+  EXPECT_EQ(refused.exitCode, kNotWritten);
+  EXPECT_EQ(refused.output, "zep: " + file + " exists; --force overwrites it\n");
+  TProgramRun const fetched = Zep("get --force " + Url("f") + " " + dir_.Path("link"));
+  EXPECT_EQ(fetched.exitCode, kComplete) << fetched.output;
+  EXPECT_EQ(fs::read_symlink(dir_.Path("link")), "d/f");
+  EXPECT_EQ(ReadFile(file), "new");
+  EXPECT_EQ(NamesIn(dir_.Path()), (std::vector<std::string>{"d", "link"}));
+}
+
 TEST_F(ZepTransferTest, ABrokenDownloadIsMarked) {
   WriteFile(Remote("big"), std::string(3000000, 'x'));
   TServer const relay("relay.py", {"--ftp", "--control", "0", server_->Port(), "100000"});
@@ -170,6 +223,70 @@ TEST(ZepSlowTransferTest, WhatMovesSlowlyIsNoStandstill) {
   EXPECT_EQ(fs::file_size(dir.Path("f")), 900000u);
 }
 
+// The second of two downloads into one file does not touch what the first has fetched of it.
+TEST(ZepSlowTransferTest, OneDownloadAtATimeHasTheFile) {
+  std::string const why = WhyNoServer("ftp.sh");
+  NEEDS(why.empty(), why);
+  TFileServer const server("ftp", {{"EXTRA_CONFIG", "TransferRate RETR 200"}});  // KiB a second
+  WriteFile(server.Tree().Path("f"), std::string(500000, 'x'));
+  TTempDir const dir;
+  std::string const file = dir.Path("f"), command = "get " + server.Url("f") + " " + file;
+  TProgramRun first{"", -1};
+  std::thread running([&] { first = Zep(command); });
+  EXPECT_TRUE(IsThereSoon(file + ".part"));
+  TProgramRun const second = Zep(command);
+  running.join();
+  EXPECT_EQ(second.exitCode, kNotWritten);
+  EXPECT_THAT(second.output, EndsWith("/f, " + file + ".part: another transfer into the file goes on\n"));
+  EXPECT_EQ(first.exitCode, kComplete) << first.output;
+  EXPECT_TRUE(ReadFile(file) == std::string(500000, 'x'));
+  EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"f"});
+}
+
+TEST_F(ZepTransferTest, WhatAKilledDownloadLeftIsNoHindrance) {
+  WriteFile(Remote("f"), "text");
+  for (char const* name : {"f.part", "f.part.lock"}) Local(name, "old");
+  EXPECT_EQ(Zep("get " + Url("f") + " " + dir_.Path("f")).exitCode, kComplete);
+  EXPECT_EQ(ReadFile(dir_.Path("f")), "text");
+  EXPECT_EQ(NamesIn(dir_.Path()), std::vector<std::string>{"f"});
+}
+
+// Makes an empty file as soon as one of that name in the directory is deleted.
+void MakeWhenDeleted(int watch, std::string const& directory, std::string const& name) {
+  alignas(inotify_event) char events[4096];
+  ssize_t const got = ::read(watch, events, sizeof events);
+  for (ssize_t at = 0; at < got;) {
+    auto const* const event = reinterpret_cast<inotify_event const*>(events + at);
+    if (event->name == name) ::close(::open((directory + "/" + name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644));
+    at += static_cast<ssize_t>(sizeof *event + event->len);
+  }
+}
+
+// The library finds the file, asks, gets no answer, and returns as if all were well.
+TEST_F(ZepTransferTest, AFileThatComesInTheWayIsNotTakenForTheDownload) {
+  WriteFile(Remote("f"), "text");
+  std::string const file = dir_.Path("f");
+  std::string reason;
+  for (int tries = 0; tries < 20 && reason.empty(); ++tries) {  // in most of them it comes in time
+    fs::remove(file);
+    fs::remove(file + ".part");
+    int const watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(::inotify_add_watch(watch, dir_.Path().c_str(), IN_DELETE), 0);
+    std::thread other([&] { MakeWhenDeleted(watch, dir_.Path(), "f.part"); });
+    TProgramRun const run = Zep("get " + Url("f") + " " + file);
+    other.join();
+    ::close(watch);
+    if (run.exitCode == kComplete) {
+      EXPECT_EQ(ReadFile(file), "text");
+      continue;
+    }
+    EXPECT_EQ(run.exitCode, kNotWritten);
+    EXPECT_FALSE(fs::exists(file));
+    reason = run.output;
+  }
+  EXPECT_THAT(reason, EndsWith("/f, " + file + ".part: another program has made this file meanwhile\n"));
+}
+
 TEST_F(ZepTransferTest, AFullDiskIsNamed) {
   NEEDS(MayMount(), "the right to mount");
   WriteFile(Remote("big"), std::string(3000000, 'x'));
@@ -214,6 +331,11 @@ TEST_F(ZepTransferTest, EachKindOfFailureHasItsStatus) {
       {"send " + file + " ftp://h/f --password=topsecret", kUsage, "options that do not exist"},
       {"send --stall=-1 " + file + " ftp://zep:topsecret@127.0.0.1/f", kUsage, "--stall"},
       {"report --send ftp://zep:topsecret@127.0.0.1:bad/", kUsage, "a port is a number from 1 to 65535"},
+      {"report --send h --password=topsecret", kUsage, "options that do not exist"},
+      {"send " + file + " ftp://zep:12/topsecret@127.0.0.1/f", kUsage, "is that a password?"},
+      {"send " + file + " zep:12/topsecret@127.0.0.1", kUsage, "is that a password?"},
+      {"get ftp://zep:12/topsecret@127.0.0.1/f " + dir_.Path("x"), kUsage, "is that a password?"},
+      {"report --send ftp://zep:12/topsecret@127.0.0.1/", kUsage, "is that a password?"},
   };
   for (TRow const& row : rows) {
     SCOPED_TRACE(row.arguments);
@@ -228,6 +350,60 @@ TEST_F(ZepTransferTest, EachKindOfFailureHasItsStatus) {
               return std::to_string(run.exitCode) + " " + run.output.substr(run.output.find("Error"));
             }),
             "69 Error opening curl library: libcurl.so.2: cannot open shared object file: No such file or directory\n");
+}
+
+TEST_F(ZepTransferTest, AnAtSignInAPathIsNoPassword) {
+  std::string const file = Local("f", "text");
+  EXPECT_EQ(Zep("send " + file + " " + Url("a@b")).exitCode, kComplete) << "behind a user";
+  EXPECT_EQ(ReadFile(Remote("a@b")), "text");
+  std::string const nobody = TServer("stall.py", {"0"}).Port();  // which is gone again
+  EXPECT_EQ(Zep("send " + file + " ftp://127.0.0.1:" + nobody + "/a%40b").exitCode, kNoConnection) << "encoded";
+  EXPECT_NE(Zep("send " + file + " ftp://[::1]/a@b").exitCode, kUsage) << "the colons of an address";
+}
+
+// It is found out at the end of a slow transfer.
+TEST(ZepSlowTransferTest, AFileThatChangesMeanwhileIsSentInPart) {
+  std::string const why = WhyNoServer("ftp.sh");
+  NEEDS(why.empty(), why);
+  TFileServer const server("ftp", {{"EXTRA_CONFIG", "TransferRate STOR 200"}});  // KiB a second
+  TTempDir const dir;
+  std::string const file = dir.Path("f");
+  struct TRow {
+    char const* name;
+    std::function<void()> change;
+  };
+  TRow const rows[] = {{"grown", [&] { std::ofstream(file, std::ios::app) << "more"; }},
+                       {"gone", [&] { fs::remove(file); }},
+                       {"another", [&] {
+                          WriteFile(file + ".new", std::string(400000, 'y'));
+                          fs::rename(file + ".new", file);
+                        }}};
+  for (TRow const& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteFile(file, std::string(400000, 'x'));
+    TProgramRun run{"", -1};
+    std::thread running([&] { run = Zep("send " + file + " " + server.Url(row.name)); });
+    EXPECT_TRUE(IsThereSoon(server.Tree().Path(row.name)));
+    row.change();
+    running.join();
+    EXPECT_EQ(run.exitCode, kPartial);
+    EXPECT_THAT(run.output, EndsWith(": the file changed while it was sent\n"));
+  }
+}
+
+TEST(ZepSftpTest, SendsAndFetchesByUrl) {
+  std::string const why = WhyNoServer("sftp.sh");
+  NEEDS(why.empty(), why);
+  TFileServer const server("sftp");
+  TTempDir const dir;
+  WriteFile(dir.Path("f"), "text");
+  TProgramRun run = Zep("send " + dir.Path("f") + " " + server.Url("d/"));
+  EXPECT_EQ(run.exitCode, kComplete) << run.output;
+  EXPECT_EQ(ReadFile(server.Tree().Path("d/f")), "text");
+  run = Zep("get " + server.Url("d/f") + " " + dir.Path("back"));
+  EXPECT_EQ(run.exitCode, kComplete) << run.output;
+  EXPECT_THAT(run.output, testing::StartsWith("sftp://zep@127.0.0.1:" + server.Port() + "/d/f, "));
+  EXPECT_EQ(ReadFile(dir.Path("back")), "text");
 }
 
 TEST_F(ZepTransferTest, ANameCannotAddACommand) {
@@ -260,6 +436,8 @@ TEST_F(ZepTransferTest, PasswordsComeFromNetrc) {
 struct TTerminalRun {
   std::string shown;
   int exitCode;
+  int signal = 0;       // that ended it
+  bool echoes = false;  // whether the terminal shows what is typed, at the end
 };
 
 // zep on a terminal, where each answer is typed when its question has appeared.
@@ -275,7 +453,7 @@ TTerminalRun ZepOnTerminal(std::vector<std::string> arguments, std::vector<std::
     ::execv(ZEP_BUILD_DIR "/bin/zep", texts.data());
     ::_exit(127);
   }
-  TTerminalRun run{"", -1};
+  TTerminalRun run{"", -1, 0, false};
   std::size_t answered = 0;
   char chunk[1000];
   for (ssize_t got; (got = ::read(terminal, chunk, sizeof chunk)) > 0;) {
@@ -285,10 +463,13 @@ TTerminalRun ZepOnTerminal(std::vector<std::string> arguments, std::vector<std::
     std::string const& answer = answers[answered++].second;
     if (::write(terminal, answer.data(), answer.size()) < 0) break;
   }
+  termios settings{};
+  run.echoes = ::tcgetattr(terminal, &settings) == 0 && (settings.c_lflag & ECHO) != 0;
   ::close(terminal);
   int status = 0;
   ::waitpid(child, &status, 0);
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return run;
 }
 
@@ -314,6 +495,14 @@ TEST_F(ZepTransferTest, OnATerminalItAsksForThePasswordAndShowsNoneOfIt) {
   EXPECT_EQ(run.exitCode, kComplete) << run.shown;
   EXPECT_THAT(run.shown, Not(HasSubstr("secret")));
   EXPECT_EQ(ReadFile(Remote("f")), "text");
+}
+
+TEST_F(ZepTransferTest, AnInterruptAtThePromptLeavesTheTerminalAsItWas) {
+  TTerminalRun const run = ZepOnTerminal({"send", "--netrc", "/dev/null", Local("f", "text"), "ftp://zep@127.0.0.1/f"},
+                                         {{"Password of zep at 127.0.0.1: ", "sec\x03"}});
+  EXPECT_EQ(run.signal, SIGINT);
+  EXPECT_TRUE(run.echoes);
+  EXPECT_THAT(run.shown, Not(HasSubstr("sec")));
 }
 
 TEST(ZepSlowTransferTest, OnATerminalItShowsProgress) {
@@ -372,7 +561,7 @@ TEST(ZepProxyCheckTest, PassesOnlyWhenThePageComesBack) {
   std::string const why = WhyNoServer("proxy.sh");
   NEEDS(why.empty(), why);
   TTempDir const dir;
-  WriteFile(dir.Path("page"), "<html><title>Example Domain</title></html>");
+  WriteFile(dir.Path("page"), "<html><title>" ZEP_PROXY_CHECK_TEXT "</title></html>");
   WriteFile(dir.Path("other"), "<html>\x1b[1mhotel login</html>");
   auto proxy = std::make_unique<TServer>("proxy.sh", std::vector<std::string>{"0", "0"},
                                          std::map<std::string, std::string>{{"WEB_PAGE", dir.Path("page")}});
