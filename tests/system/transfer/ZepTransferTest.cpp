@@ -175,6 +175,29 @@ TEST_F(ZepTransferTest, ASymbolicLinkStaysAndWhatItLeadsToIsWritten) {
   EXPECT_EQ(NamesIn(dir_.Path()), (std::vector<std::string>{"d", "link"}));
 }
 
+TEST_F(ZepTransferTest, OnBootableMediaItSaysWhereAHostGetsTheFile) {
+  TEnvironmentGuard const bootable("ZEP_ISBOOTABLE", "yes");
+  std::string const place = "zep:secret@127.0.0.1:" + server_->Port();
+  TProgramRun const run = Zep("send " + Local("f", "text") + " " + place);
+  EXPECT_EQ(run.exitCode, kComplete);
+  EXPECT_THAT(run.output,
+              testing::StartsWith("ftp://zep@127.0.0.1:" + server_->Port() + "/hostline/toqrv/vantor/fdr_upload/f, "));
+  EXPECT_EQ(ReadFile(Remote("hostline/toqrv/vantor/fdr_upload/f")), "text");
+  EXPECT_THAT(Zep("send " + Local("f", "text") + " " + Url("g")).output, HasSubstr("/g, ")) << "a URL is followed to the letter";
+}
+
+TEST_F(ZepTransferTest, ArgumentsInTheWrongOrderAreNotRepeated) {
+  std::string const url = "ftp://zep:topsecret@127.0.0.1/x";
+  for (std::string const& words : {"send " + url + " f", "get " + Url("x") + " " + url, "send --netrc /nowhere f " + Url("x")}) {
+    SCOPED_TRACE(words);
+    TProgramRun const run = Zep(words);
+    EXPECT_NE(run.exitCode, kComplete);
+    EXPECT_THAT(run.output, Not(HasSubstr("topsecret")));
+  }
+  EXPECT_EQ(Zep("send --netrc /nowhere " + Local("f", "text") + " ftp://zep@127.0.0.1/x").output,
+            "zep: /nowhere: No such file or directory\n");
+}
+
 TEST_F(ZepTransferTest, ABrokenDownloadIsMarked) {
   WriteFile(Remote("big"), std::string(3000000, 'x'));
   TServer const relay("relay.py", {"--ftp", "--control", "0", server_->Port(), "100000"});
@@ -573,7 +596,7 @@ TEST(ZepProxyCheckTest, PassesOnlyWhenThePageComesBack) {
   run = Zep("proxy-check zep:topsecret@" + shown);
   EXPECT_EQ(run.exitCode, kNothing);
   EXPECT_THAT(run.output,
-              AllOf(HasSubstr("the page did not come through; what came back begins with: "), Not(HasSubstr("topsecret"))));
+              AllOf(HasSubstr("the page did not come through; what came back is entitled: 40"), Not(HasSubstr("topsecret"))));
   proxy.reset();
   EXPECT_EQ(Zep("proxy-check zep:secret@" + shown).exitCode, kNoConnection);
 

@@ -13,18 +13,20 @@
 namespace NQRVZEP20::zep {
 namespace {
 
+void Log(char const* message) { TRootObject::GetCoreLogger()->OutputLogEntry(ILogger::kLogError, message); }
+
+std::function<TZEPStatusCode()> Thrown(EZEPStatusCode status, char const* message) {
+  return [=]() -> TZEPStatusCode {
+    Log(message);
+    throw TZEPException(status);
+  };
+}
+
 TEST(RunWatchedTest, WhatATransferThrowsIsTheOutcome) {
   struct TRow {
     std::function<TZEPStatusCode()> transfer;
     EExitStatus exit;
     char const* reason;
-  };
-  auto const Log = [](char const* message) { TRootObject::GetCoreLogger()->OutputLogEntry(ILogger::kLogError, message); };
-  auto const Thrown = [Log](EZEPStatusCode status, char const* message) {
-    return [=]() -> TZEPStatusCode {
-      Log(message);
-      throw TZEPException(status);
-    };
   };
   TRow const rows[] = {
       {[] { return kZEPStatusOK; }, kExitComplete, ""},
@@ -53,6 +55,19 @@ TEST(RunWatchedTest, WhatATransferThrowsIsTheOutcome) {
     EXPECT_EQ(outcome.fExit, row.exit);
     EXPECT_EQ(outcome.fReason, row.reason);
   }
+}
+
+TEST(RunWatchedTest, AShortSecretIsNotToldByItsStars) {
+  TWatch watch;
+  watch.fSecret = "e";
+  TOutcome const outcome = RunWatched(Thrown(kZEPStatusFail, "of another kind: e, end; ftp://zep:e@host"), watch);
+  EXPECT_EQ(outcome.fReason, "of another kind: ***, end; ftp://zep:***@host");
+}
+
+TEST(RunWatchedTest, AReasonThatIsEmptyIsSaidToBe) {
+  TOutcome const outcome =
+      RunWatched(Thrown(kZEPStatusAccessDenied, "TOSSpecific|CurlTransferFile: Error performing command: "), {});
+  EXPECT_EQ(outcome.fReason, "Error performing command: libcurl does not tell why");
 }
 
 TEST(RunWatchedTest, TheTransferReadsNoInputAndPrintsNothing) {
