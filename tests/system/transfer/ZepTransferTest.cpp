@@ -339,8 +339,13 @@ TEST_F(ZepTransferTest, EachKindOfFailureHasItsStatus) {
       {"send " + file + " ftp://zep:topsecret@127.0.0.1:" + port + "/f", kNothing,
        "Error performing command: Access denied: 530"},
       {"get ftp://zep:topsecret@127.0.0.1:" + port + "/f " + dir_.Path("x"), kNothing, "Access denied: 530; nothing arrived"},
-      {"send " + file + " ftp://zep:topsecret@127.0.0.1:" + nobody + "/f", kNoConnection, ": Error connecting to Server\n"},
-      {"send " + file + " zep:topsecret@127.0.0.1:" + nobody, kNoConnection, ": Error connecting to Server\n"},
+      {"send " + file + " ftp://zep:topsecret@127.0.0.1:" + nobody + "/f", kNoConnection,
+       ": Error connecting to Server: 127.0.0.1 refuses connections to port " + nobody + ";"},
+      {"send " + file + " zep:topsecret@127.0.0.1:" + nobody, kNoConnection,
+       ": Error connecting to Server: 127.0.0.1 refuses connections to port " + nobody + ";"},
+      {"send " + file + " ftp://zep:topsecret@no-such-host.invalid/f", kNoConnection,
+       ": Error connecting to Server: the host name no-such-host.invalid "},
+      {"send " + file + " --as x ftp://zep:topsecret@127.0.0.1/f", kUsage, "the URL names the file already"},
       {"get ftp://zep:topsecret@127.0.0.1:" + nobody + "/f " + dir_.Path("x"), kNoConnection, "Error connecting to Server"},
       {"send " + dir_.Path("none") + " ftp://zep:topsecret@127.0.0.1/f", kNoInput, "No such file or directory"},
       {"send " + dir_.Path() + " ftp://zep:topsecret@127.0.0.1/f", kNoInput, "it is no regular file"},
@@ -373,7 +378,8 @@ TEST_F(ZepTransferTest, EachKindOfFailureHasItsStatus) {
               TProgramRun const run = Zep("send " + file + " " + Url("f"));
               return std::to_string(run.exitCode) + " " + run.output.substr(run.output.find("Error"));
             }),
-            "69 Error opening curl library: libcurl.so.2: cannot open shared object file: No such file or directory\n");
+            "69 Error opening curl library: libcurl.so.2: cannot open shared object file: No such file or directory; install the "
+            "package libcurl4\n");
 }
 
 TEST_F(ZepTransferTest, NothingIsSentOfWhatCannotBeRead) {
