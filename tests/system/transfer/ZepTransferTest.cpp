@@ -59,6 +59,17 @@ bool IsThereSoon(std::string const& file) {
   return fs::exists(file);
 }
 
+// Whether an upload of that name has begun, which bears a longer one.
+bool IsBegunSoon(std::string const& directory, std::string const& name) {
+  auto const isBegun = [&] {
+    for (std::string const& present : NamesIn(directory))
+      if (present.rfind(name + ".", 0) == 0) return true;
+    return false;
+  };
+  for (int tries = 0; tries < 2000 && !isBegun(); ++tries) ::usleep(5000);
+  return isBegun();
+}
+
 class ZepTransferTest : public testing::Test {
 protected:
   void SetUp() override {
@@ -69,6 +80,11 @@ protected:
 
   std::string Local(std::string const& name, std::string const& text) const {
     WriteFile(dir_.Path(name), text);
+    return dir_.Path(name);
+  }
+  // For its owner only.
+  std::string Private(std::string const& name, std::string const& text) const {
+    fs::permissions(Local(name, text), fs::perms::owner_read | fs::perms::owner_write);
     return dir_.Path(name);
   }
   std::string Remote(std::string const& name) const { return server_->Tree().Path(name); }
@@ -209,14 +225,190 @@ TEST_F(ZepTransferTest, ABrokenDownloadIsMarked) {
   EXPECT_THAT(run.output, AllOf(HasSubstr("Error performing command: "), HasSubstr(" that arrived are in " + file + ".part\n")));
   EXPECT_EQ(ReadFile(file), "old");
   EXPECT_GT(fs::file_size(file + ".part"), 0u);
-  // The next one replaces the part.
   EXPECT_EQ(Zep("get --force " + Url("big") + " " + file).exitCode, kComplete);
   EXPECT_EQ(fs::file_size(file), 3000000u);
   EXPECT_FALSE(fs::exists(file + ".part"));
 
   TProgramRun const sent = Zep("send " + file + " " + server_->UrlAt(relay.Port(), "up"));
   EXPECT_EQ(sent.exitCode, kNothing);
-  EXPECT_THAT(sent.output, HasSubstr("; the server may have a part of it\n"));
+  EXPECT_FALSE(fs::exists(Remote("up")));
+}
+
+// Text whose every byte tells where it is from.
+std::string Numbers(int from, int count) {
+  std::string text;
+  for (int n = 0; n < count; ++n) text += std::to_string(from + n) + "\n";
+  return text;
+}
+
+TEST_F(ZepTransferTest, TheNextDownloadGoesOnWithThePart) {
+  std::string const text = Numbers(1000000, 300000), file = dir_.Path("f");
+  WriteFile(Remote("big"), text);
+  TServer const relay("relay.py", {"--ftp", "--control", "0", server_->Port(), "100000"});
+  ASSERT_EQ(Zep("get " + server_->UrlAt(relay.Port(), "big") + " " + file).exitCode, kNothing);
+  auto const arrived = fs::file_size(file + ".part");
+  ASSERT_GT(arrived, 0u);
+  ASSERT_LT(arrived, text.size());
+
+  // One that cannot even connect leaves the part as it is, and so does one that is refused.
+  std::string const nobody = TServer("stall.py", {"0"}).Port();  // which is gone again
+  TProgramRun const unreached = Zep("get " + server_->UrlAt(nobody, "big") + " " + file);
+  EXPECT_EQ(unreached.exitCode, kNoConnection);
+  EXPECT_THAT(unreached.output, HasSubstr(" that arrived are in " + file + ".part\n"));
+  EXPECT_EQ(Zep("get ftp://zep:wrong@127.0.0.1:" + server_->Port() + "/big " + file).exitCode, kNothing);
+  EXPECT_EQ(fs::file_size(file + ".part"), arrived);
+
+  TProgramRun const run = Zep("get " + Url("big") + " " + file);
+  EXPECT_EQ(run.exitCode, kComplete) << run.output;
+  EXPECT_THAT(server_->Log(), HasSubstr("REST " + std::to_string(arrived)));
+  EXPECT_TRUE(ReadFile(file) == text);
+  EXPECT_EQ(NamesIn(dir_.Path()), std::vector<std::string>{"f"});
+}
+
+TEST_F(ZepTransferTest, APartOfAnotherVersionIsNotGoneOnWith) {
+  std::string const file = dir_.Path("f");
+  WriteFile(Remote("big"), Numbers(1000000, 300000));
+  TServer const relay("relay.py", {"--ftp", "--control", "0", server_->Port(), "100000"});
+  ASSERT_EQ(Zep("get " + server_->UrlAt(relay.Port(), "big") + " " + file).exitCode, kNothing);
+  std::string const text = Numbers(5000000, 300000);
+  WriteFile(Remote("big"), text);
+  fs::last_write_time(Remote("big"), fs::last_write_time(Remote("big")) - std::chrono::hours(1));
+  TProgramRun const run = Zep("get " + Url("big") + " " + file);
+  EXPECT_EQ(run.exitCode, kComplete) << run.output;
+  EXPECT_TRUE(ReadFile(file) == text);
+
+  // Nor one of unknown origin, though it be longer.
+  fs::remove(file);
+  Local("f.part", std::string(5000000, 'x'));
+  EXPECT_EQ(Zep("get " + Url("big") + " " + file).exitCode, kComplete);
+  EXPECT_TRUE(ReadFile(file) == text);
+}
+
+TEST_F(ZepTransferTest, AnUploadBearsAnotherNameUntilAllHasArrived) {
+  WriteFile(Remote("f"), "old");
+  EXPECT_EQ(Zep("send " + Local("f", "new") + " " + Url("f")).exitCode, kComplete);
+  EXPECT_EQ(ReadFile(Remote("f")), "new");
+  EXPECT_THAT(server_->Log(), testing::ContainsRegex("STOR f\\.[0-9a-f]{8}\\.part -> 226\nRNFR f\\.[0-9a-f]{8}\\.part"));
+  EXPECT_EQ(NamesIn(server_->Tree().Path()), std::vector<std::string>{"f"});
+
+  TServer const relay("relay.py", {"--ftp", "0", server_->Port(), "100000"});
+  TProgramRun const broken = Zep("send " + Local("big", std::string(3000000, 'x')) + " " + server_->UrlAt(relay.Port(), "f"));
+  EXPECT_EQ(broken.exitCode, kNothing);
+  EXPECT_EQ(ReadFile(Remote("f")), "new") << "what was there before";
+  EXPECT_EQ(NamesIn(server_->Tree().Path()), std::vector<std::string>{"f"}) << "the part was removed";
+}
+
+TEST(ZepRenameTest, WhereTheServerDoesNotRenameTheFileIsSentToItsPlace) {
+  std::string const why = WhyNoServer("ftp.sh");
+  NEEDS(why.empty(), why);
+  for (char const* limit : {"<Limit RNFR RNTO>\nDenyAll\n</Limit>", "PathDenyFilter \"\\.part$\""}) {
+    SCOPED_TRACE(limit);
+    TFileServer const server("ftp", {{"EXTRA_CONFIG", limit}});
+    TTempDir const dir;
+    WriteFile(dir.Path("f"), "text");
+    TProgramRun const run = Zep("send " + dir.Path("f") + " " + server.Url("f"));
+    EXPECT_EQ(run.exitCode, kComplete) << run.output << server.Log();
+    EXPECT_EQ(ReadFile(server.Tree().Path("f")), "text");
+    EXPECT_EQ(NamesIn(server.Tree().Path()), std::vector<std::string>{"f"});
+  }
+}
+
+TEST_F(ZepTransferTest, ADownloadHasAGreatestSize) {
+  WriteFile(Remote("big"), std::string(3000000, 'x'));
+  std::string const file = dir_.Path("f");
+  TProgramRun const run = Zep("get --max-size 1M " + Url("big") + " " + file);
+  EXPECT_EQ(run.exitCode, kNothing);
+  EXPECT_THAT(run.output, HasSubstr(": the file is larger than 1 MiB; --max-size allows more; the "));
+  EXPECT_LE(fs::file_size(file + ".part"), 1048576u);
+  EXPECT_EQ(Zep("get --max-size 3000000 " + Url("big") + " " + file).exitCode, kComplete);
+  EXPECT_EQ(fs::file_size(file), 3000000u);
+  EXPECT_EQ(Zep("get --force --max-size 0 " + Url("big") + " " + file).exitCode, kComplete);
+  for (char const* wrong : {"x", "-1", "1X", "1MB", "99999999999999T"})
+    EXPECT_EQ(Zep("get --max-size=" + std::string(wrong) + " " + Url("big") + " " + file).output,
+              "zep: --max-size takes SIZE, such as 500K, 2M or 1G\n");
+}
+
+// zep as a process that signals are sent to; what it printed, and the signal that ended it.
+struct TInterrupted {
+  std::string output;
+  int signal;
+};
+
+TInterrupted InterruptedZep(std::string const& arguments, TTempDir const& dir, std::function<bool()> const& isReady, int signal) {
+  std::string const printed = dir.Path("printed");
+  pid_t const child = ::fork();
+  if (child == 0) {
+    std::string const command = "exec env HOME=/nowhere NETRC= TMPDIR=" + dir.Path("tmp") + " " + kZep + arguments +
+                                " < /dev/null > " + printed + " 2>&1";
+    ::execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
+    ::_exit(127);
+  }
+  for (int tries = 0; tries < 4000 && !isReady(); ++tries) ::usleep(5000);
+  EXPECT_TRUE(isReady());
+  ::kill(child, signal);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return {ReadFile(printed), WIFSIGNALED(status) ? WTERMSIG(status) : 0};
+}
+
+TEST_F(ZepTransferTest, AnInterruptLeavesNothingUntold) {
+  WriteFile(Remote("big"), std::string(30000000, 'x'));
+  TServer const relay("relay.py", {"--ftp", "--how", "stall", "0", server_->Port(), "100000"});
+  TServer const silent("stall.py", {"0"});
+  fs::create_directory(dir_.Path("tmp"));
+  for (int const signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    std::string const file = dir_.Path("f");
+    TInterrupted const fetched = InterruptedZep(
+        "get " + server_->UrlAt(relay.Port(), "big") + " " + file, dir_,
+        [&] { return fs::exists(file + ".part") && fs::file_size(file + ".part") > 0; }, signal);
+    EXPECT_EQ(fetched.signal, signal);
+    EXPECT_THAT(fetched.output, AllOf(HasSubstr(": interrupted; the "), HasSubstr(" that arrived are in " + file + ".part\n")));
+    EXPECT_FALSE(fs::exists(file + ".part.lock"));
+    fs::remove(file + ".part");
+
+    auto const hasScratch = [&] { return !fs::is_empty(dir_.Path("tmp")); };
+    TInterrupted const checked = InterruptedZep("proxy-check 127.0.0.1:" + silent.Port(), dir_, hasScratch, signal);
+    EXPECT_EQ(checked.signal, signal);
+    EXPECT_THAT(checked.output, HasSubstr(": interrupted\n"));
+    EXPECT_FALSE(hasScratch());
+
+    TInterrupted const sent =
+        InterruptedZep("report --sample --send ftp://u:p@127.0.0.1:" + silent.Port() + "/", dir_, hasScratch, signal);
+    EXPECT_EQ(sent.signal, signal);
+    std::string const said = "the report is kept in ";
+    std::size_t const at = sent.output.find(said);
+    if (at == std::string::npos) {
+      EXPECT_FALSE(hasScratch());
+      continue;
+    }
+    std::string const kept = sent.output.substr(at + said.size(), sent.output.find('\n', at) - at - said.size());
+    EXPECT_TRUE(fs::exists(kept)) << kept;
+    fs::remove_all(fs::path(kept).parent_path());
+  }
+}
+
+// The one who waits for it is another user than root, and cannot look at the process that has the password.
+TEST_F(ZepTransferTest, AUserWithoutPrivilegesSeesHowAnUploadMoves) {
+  TFileServer const server("ftp", {{"EXTRA_CONFIG", "TransferRate STOR 5000"}});  // KiB a second
+  std::string const file = Local("f", std::string(40000000, 'x'));
+  fs::permissions(dir_.Path(), static_cast<fs::perms>(0755));
+  TProgramRun const run = Zep("send --stall 3 " + file + " " + server.Url("f"));
+  EXPECT_EQ(run.exitCode, kComplete) << run.output;
+  TProgramRun const asNobody = RunProgram("HOME=/nowhere NETRC= setpriv --reuid=65534 --regid=65534 --clear-groups " + kZep +
+                                          "send --stall 3 " + file + " " + server.Url("g") + " < /dev/null 2>&1");
+  EXPECT_EQ(asNobody.exitCode, kComplete) << asNobody.output;
+  EXPECT_EQ(fs::file_size(server.Tree().Path("g")), 40000000u);
+}
+
+TEST_F(ZepTransferTest, ANetrcThatEveryUserMayReadIsWarnedOf) {
+  std::string const file = Local("f", "text"), netrc = Local("netrc", "machine 127.0.0.1 login zep password secret\n");
+  std::string const command = "send --quiet --netrc " + netrc + " " + file + " ftp://127.0.0.1:" + server_->Port() + "/f";
+  fs::permissions(netrc, static_cast<fs::perms>(0644));
+  EXPECT_EQ(Zep(command).output,
+            "zep: warning: every user may read the passwords in " + netrc + " (mode 0644); chmod 600 ends that\n");
+  fs::permissions(netrc, static_cast<fs::perms>(0600));
+  EXPECT_EQ(Zep(command).output, "");
 }
 
 TEST_F(ZepTransferTest, AStandstillEnds) {
@@ -425,7 +617,7 @@ TEST(ZepSlowTransferTest, AFileThatChangesMeanwhileIsSentInPart) {
     WriteFile(file, std::string(400000, 'x'));
     TProgramRun run{"", -1};
     std::thread running([&] { run = Zep("send " + file + " " + server.Url(row.name)); });
-    EXPECT_TRUE(IsThereSoon(server.Tree().Path(row.name)));
+    EXPECT_TRUE(IsBegunSoon(server.Tree().Path(), row.name));
     row.change();
     running.join();
     EXPECT_EQ(run.exitCode, kPartial);
@@ -442,6 +634,14 @@ TEST(ZepSftpTest, SendsAndFetchesByUrl) {
   TProgramRun run = Zep("send " + dir.Path("f") + " " + server.Url("d/"));
   EXPECT_EQ(run.exitCode, kComplete) << run.output;
   EXPECT_EQ(ReadFile(server.Tree().Path("d/f")), "text");
+  WriteFile(dir.Path("it's \"f\""), "text 2");
+  run = Zep("send --as f " + dir.Path("'it'\\''s \"f\"'") + " " + server.Url("d/"));
+  EXPECT_EQ(run.exitCode, kComplete) << run.output;
+  EXPECT_EQ(ReadFile(server.Tree().Path("d/f")), "text 2") << "in the place of the other";
+  run = Zep("send " + dir.Path("'it'\\''s \"f\"'") + " " + server.Url("d/"));
+  EXPECT_EQ(run.exitCode, kComplete) << run.output;
+  EXPECT_EQ(NamesIn(server.Tree().Path("d")), (std::vector<std::string>{"f", "it's \"f\""}));
+  WriteFile(server.Tree().Path("d/f"), "text");
   run = Zep("get " + server.Url("d/f") + " " + dir.Path("back"));
   EXPECT_EQ(run.exitCode, kComplete) << run.output;
   EXPECT_THAT(run.output, testing::StartsWith("sftp://zep@127.0.0.1:" + server.Port() + "/d/f, "));
@@ -459,10 +659,10 @@ TEST_F(ZepTransferTest, ANameCannotAddACommand) {
 
 TEST_F(ZepTransferTest, PasswordsComeFromNetrc) {
   std::string const file = Local("f", "text"), place = "127.0.0.1:" + server_->Port() + "/f";
-  std::string const netrc = Local("netrc",
-                                  "machine other login zep password wrong\nmacdef m\nmachine 127.0.0.1 password wrong\n\n"
-                                  "machine 127.0.0.1\n\tlogin readonly account a password secret\n"
-                                  "machine 127.0.0.1 login zep password secret\ndefault login zep password wrong\n");
+  std::string const netrc = Private("netrc",
+                                    "machine other login zep password wrong\nmacdef m\nmachine 127.0.0.1 password wrong\n\n"
+                                    "machine 127.0.0.1\n\tlogin readonly account a password secret\n"
+                                    "machine 127.0.0.1 login zep password secret\ndefault login zep password wrong\n");
   EXPECT_EQ(Zep("send --netrc " + netrc + " " + file + " ftp://zep@" + place).exitCode, kComplete);
   TProgramRun const first = Zep("send --netrc " + netrc + " " + file + " ftp://" + place);
   EXPECT_EQ(first.exitCode, kNothing);
@@ -627,6 +827,19 @@ TEST(ZepProxyCheckTest, PassesOnlyWhenThePageComesBack) {
   run = Zep("proxy-check 127.0.0.1:" + proxy->Port());
   EXPECT_EQ(run.exitCode, kNothing);
   EXPECT_THAT(run.output, HasSubstr("begins with: <html>\\x1b[1mhotel login</html>\n"));
+
+  WriteFile(dir.Path("other"), "<html>" + std::string(3000000, 'x'));
+  run = Zep("proxy-check 127.0.0.1:" + proxy->Port());
+  EXPECT_EQ(run.exitCode, kNothing);
+  EXPECT_THAT(run.output, EndsWith("xxx, and is larger than 1 MiB (--max-page)\n"));
+  EXPECT_THAT(Zep("proxy-check --max-page 4M 127.0.0.1:" + proxy->Port()).output, EndsWith("xxx\n"));
+  WriteFile(dir.Path("other"), "<html>" + std::string(65536 - 6 - 3, 'x') + ZEP_PROXY_CHECK_TEXT + std::string(3000000, 'x'));
+  EXPECT_EQ(Zep("proxy-check 127.0.0.1:" + proxy->Port()).exitCode, kComplete) << "it did come through";
+
+  // A page that repeats what the proxy was told.
+  WriteFile(dir.Path("other"), "<title>no topsecret, dXNlcjp0b3BzZWNyZXQ= or http://user:topsecret@h</title>");
+  run = Zep("proxy-check user:topsecret@127.0.0.1:" + proxy->Port());
+  EXPECT_THAT(run.output, EndsWith("is entitled: no ***, *** or http://user:***@h\n"));
 
   for (char const* wrong : {"127.0.0.1", "ftp://127.0.0.1:1", "127.0.0.1:1/path", "127.0.0.1:http"})
     EXPECT_EQ(Zep(std::string("proxy-check ") + wrong).exitCode, kUsage) << wrong;

@@ -2,6 +2,9 @@
 
 #include "TZEPException.h"
 #include "tests/Support.h"
+#include "tools/zep/FileTransfer.h"
+#include "tools/zep/Interrupts.h"
+#include "tools/zep/Secrets.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -9,6 +12,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <iostream>
 
 namespace NQRVZEP20::zep {
 namespace {
@@ -49,21 +54,13 @@ TEST(RunWatchedTest, WhatATransferThrowsIsTheOutcome) {
        kExitNothing, "the process of the transfer died"},
   };
   Log("an error before the transfer");
-  TWatch watch;
-  watch.fSecret = "topsecret";
+  Hide("topsecret");
   for (TRow const& row : rows) {
     SCOPED_TRACE(row.reason);
-    TOutcome const outcome = RunWatched(row.transfer, watch);
+    TOutcome const outcome = RunWatched(row.transfer, TWatch());
     EXPECT_EQ(outcome.fExit, row.exit);
     EXPECT_EQ(outcome.fReason, row.reason);
   }
-}
-
-TEST(RunWatchedTest, AShortSecretIsNotToldByItsStars) {
-  TWatch watch;
-  watch.fSecret = "e";
-  TOutcome const outcome = RunWatched(Thrown(kZEPStatusFail, "of another kind: e, end; ftp://zep:e@host"), watch);
-  EXPECT_EQ(outcome.fReason, "of another kind: ***, end; ftp://zep:***@host");
 }
 
 TEST(RunWatchedTest, AReasonThatIsEmptyIsSaidToBe) {
@@ -86,69 +83,71 @@ TEST(RunWatchedTest, TheTransferReadsNoInputAndPrintsNothing) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
-// The position in a file that is read, and the size of one that is written.
-TEST(RunWatchedTest, MovementIsSeenOnTheFile) {
+// On the size of a file, or on a number that the process shares.
+TEST(RunWatchedTest, MovementIsSeen) {
   TTempDir const dir;
-  for (bool const isUpload : {true, false}) {
-    SCOPED_TRACE(isUpload);
+  TSharedTransferState const state;
+  for (bool const isFile : {true, false}) {
+    SCOPED_TRACE(isFile);
     WriteFile(dir.Path("f"), std::string(1000, 'x'));
     std::uint64_t seen = 0;
     TWatch watch;
     watch.fFile = dir.Path("f");
-    watch.fIsUpload = isUpload;
+    if (!isFile) watch.fMoved = &state->fMoved;
     watch.fStallSeconds = 2;
     watch.fShowProgress = [&seen](std::uint64_t bytes) { seen = bytes; };
     // Six steps of half a second: longer than the standstill that is allowed.
     TOutcome const outcome = RunWatched(
         [&] {
-          int const file = ::open(watch.fFile.c_str(), isUpload ? O_RDONLY : O_WRONLY | O_APPEND);
-          char bytes[100] = "";
-          for (int steps = 0; steps < 6; ++steps, ::usleep(500000))
-            if ((isUpload ? ::read(file, bytes, sizeof bytes) : ::write(file, bytes, sizeof bytes)) != sizeof bytes)
+          int const file = ::open(watch.fFile.c_str(), O_WRONLY | O_APPEND);
+          char const bytes[100] = "";
+          for (int steps = 0; steps < 6; ++steps, ::usleep(500000)) {
+            if (!isFile)
+              state->fMoved += sizeof bytes;
+            else if (::write(file, bytes, sizeof bytes) != sizeof bytes)
               return kZEPStatusFail;
+          }
           return kZEPStatusOK;
         },
         watch);
     EXPECT_EQ(outcome.fExit, kExitComplete);
-    EXPECT_EQ(seen, isUpload ? 600u : 1600u);
+    EXPECT_EQ(seen, isFile ? 1600u : 600u);
   }
 }
 
-// Renamed, or without a name at all: what is read of it is seen all the same.
-TEST(RunWatchedTest, AFileThatIsSentMayLoseItsName) {
+TEST(RunWatchedTest, AFileHasAGreatestSize) {
   TTempDir const dir;
-  for (bool const isDeleted : {false, true}) {
-    SCOPED_TRACE(isDeleted);
-    WriteFile(dir.Path("f"), std::string(1000, 'x'));
-    std::uint64_t seen = 0;
-    TWatch watch;
-    watch.fFile = dir.Path("f");
-    watch.fIsUpload = true;
-    watch.fStallSeconds = 2;
-    int looked[2];
-    ASSERT_EQ(::pipe(looked), 0);
-    watch.fShowProgress = [&](std::uint64_t bytes) {
-      seen = bytes;
-      EXPECT_EQ(::write(looked[1], "", 1), 1);
-    };
-    TOutcome const outcome = RunWatched(
-        [&] {
-          int const file = ::open(watch.fFile.c_str(), O_RDONLY);
-          char byte;
-          if (::read(looked[0], &byte, 1) != 1) return kZEPStatusFail;  // zep has looked at it
-          if (std::rename(watch.fFile.c_str(), dir.Path("g").c_str()) != 0) return kZEPStatusFail;
-          if (isDeleted) ::unlink(dir.Path("g").c_str());
-          char bytes[100];
-          for (int steps = 0; steps < 6; ++steps, ::usleep(400000))
-            if (::read(file, bytes, sizeof bytes) != sizeof bytes) return kZEPStatusFail;
-          return kZEPStatusOK;
-        },
-        watch);
-    ::close(looked[0]);
-    ::close(looked[1]);
-    EXPECT_EQ(outcome.fExit, kExitComplete) << outcome.fReason;
-    EXPECT_EQ(seen, 600u);
-  }
+  TWatch watch;
+  watch.fFile = dir.Path("f");
+  watch.fMostBytes = 1000;
+  TOutcome const outcome = RunWatched(
+      [&] {
+        int const file = ::open(watch.fFile.c_str(), O_WRONLY | O_CREAT, 0600);
+        char const bytes[600] = "";
+        bool const isFirst = ::write(file, bytes, sizeof bytes) == sizeof bytes;
+        bool const isSecond = ::write(file, bytes, sizeof bytes) == sizeof bytes;
+        return isFirst && !isSecond ? kZEPStatusOK : kZEPStatusFail;
+      },
+      watch);
+  EXPECT_EQ(outcome.fExit, kExitComplete);
+  EXPECT_EQ(std::filesystem::file_size(watch.fFile), 1000u);
+}
+
+TEST(RunWatchedTest, AnInterruptEndsTheTransfer) {
+  EXPECT_EXIT(
+      {
+        TInterruptGuard const guard;
+        TOutcome const outcome = RunWatched(
+            [] {
+              ::kill(::getppid(), SIGTERM);
+              ::sleep(60);
+              return kZEPStatusOK;
+            },
+            TWatch());
+        bool const isLeft = ::waitpid(-1, nullptr, WNOHANG) != -1;
+        std::cerr << outcome.fExit << " " << outcome.fReason << (isLeft ? ", a child is left" : "") << std::endl;
+      },
+      testing::KilledBySignal(SIGTERM), "^143 interrupted\n$");
 }
 
 TEST(RunWatchedTest, AStandstillEndsTheTransfer) {
