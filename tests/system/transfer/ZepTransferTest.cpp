@@ -171,7 +171,7 @@ TEST_F(ZepTransferTest, OnlyARegularFileIsOverwritten) {
     SCOPED_TRACE(row.file);
     TProgramRun const run = Zep("get --force " + Url("f") + " " + row.file);
     EXPECT_EQ(run.exitCode, kNotWritten);
-    EXPECT_EQ(run.output, "zep: " + row.named + " is no regular file\n");
+    EXPECT_EQ(run.output, "zep: " + row.named + " is not a regular file\n");
   }
   EXPECT_EQ(NamesIn(dir_.Path()), (std::vector<std::string>{"device", "fifo", "nowhere"}));
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
@@ -316,10 +316,18 @@ TEST(ZepRenameTest, WhereTheServerDoesNotRenameTheFileIsSentToItsPlace) {
 TEST_F(ZepTransferTest, ADownloadHasAGreatestSize) {
   WriteFile(Remote("big"), std::string(3000000, 'x'));
   std::string const file = dir_.Path("f");
-  TProgramRun const run = Zep("get --max-size 1M " + Url("big") + " " + file);
+  TProgramRun run = Zep("get --max-size 1M " + Url("big") + " " + file);
   EXPECT_EQ(run.exitCode, kNothing);
-  EXPECT_THAT(run.output, HasSubstr(": the file is larger than 1 MiB; --max-size allows more; the "));
-  EXPECT_LE(fs::file_size(file + ".part"), 1048576u);
+  EXPECT_THAT(run.output, EndsWith(": the file is larger than 1 MiB; --max-size allows more\n"));
+  EXPECT_EQ(NamesIn(dir_.Path()), std::vector<std::string>{}) << "of no use";
+
+  // A part that was there stays, also one that is the whole file.
+  fs::copy_file(Remote("big"), file + ".part");
+  RunProgram("touch -d @1700000000 " + Remote("big") + " " + file + ".part");
+  run = Zep("get --max-size 1M " + Url("big") + " " + file);
+  EXPECT_EQ(run.exitCode, kNothing);
+  EXPECT_THAT(run.output, HasSubstr("; --max-size allows more; the "));
+  EXPECT_EQ(fs::file_size(file + ".part"), 3000000u);
   EXPECT_EQ(Zep("get --max-size 3000000 " + Url("big") + " " + file).exitCode, kComplete);
   EXPECT_EQ(fs::file_size(file), 3000000u);
   EXPECT_EQ(Zep("get --force --max-size 0 " + Url("big") + " " + file).exitCode, kComplete);
@@ -373,18 +381,83 @@ TEST_F(ZepTransferTest, AnInterruptLeavesNothingUntold) {
     EXPECT_THAT(checked.output, HasSubstr(": interrupted\n"));
     EXPECT_FALSE(hasScratch());
 
+    auto const hasReport = [&] {
+      for (std::string const& name : NamesIn(dir_.Path("tmp")))
+        if (name.rfind("zep-report", 0) == 0) return true;
+      return false;
+    };
     TInterrupted const sent =
-        InterruptedZep("report --sample --send ftp://u:p@127.0.0.1:" + silent.Port() + "/", dir_, hasScratch, signal);
+        InterruptedZep("report --sample --send ftp://u:p@127.0.0.1:" + silent.Port() + "/", dir_, hasReport, signal);
     EXPECT_EQ(sent.signal, signal);
     std::string const said = "the report is kept in ";
     std::size_t const at = sent.output.find(said);
-    if (at == std::string::npos) {
-      EXPECT_FALSE(hasScratch());
-      continue;
-    }
+    ASSERT_NE(at, std::string::npos) << sent.output;
     std::string const kept = sent.output.substr(at + said.size(), sent.output.find('\n', at) - at - said.size());
     EXPECT_TRUE(fs::exists(kept)) << kept;
     fs::remove_all(fs::path(kept).parent_path());
+  }
+}
+
+constexpr char const* kSlowly = "TransferRate STOR 500\n";  // KiB a second
+constexpr char const* kPartUrl = "ftp://zep@127\\.0\\.0\\.1:[0-9]+/f\\.[0-9a-f]{8}\\.part";
+
+TEST_F(ZepTransferTest, WhatAnInterruptedUploadLeftIsRemovedOrNamed) {
+  std::string const file = Local("f", std::string(30000000, 'x'));
+  for (bool const isRemoved : {true, false})
+    for (int const signal : {SIGINT, SIGTERM}) {
+      SCOPED_TRACE(std::to_string(isRemoved) + " " + std::to_string(signal));
+      std::string const limit = isRemoved ? "" : "<Limit DELE>\nDenyAll\n</Limit>";
+      TFileServer const server("ftp", {{"EXTRA_CONFIG", kSlowly + limit}});
+      std::string const tree = server.Tree().Path();
+      auto const isMoving = [&] {
+        for (fs::directory_entry const& entry : fs::directory_iterator(tree))
+          if (entry.file_size() > 0) return true;
+        return false;
+      };
+      TInterrupted const sent = InterruptedZep("send " + file + " " + server.Url("f"), dir_, isMoving, signal);
+      EXPECT_EQ(sent.signal, signal);
+      EXPECT_EQ(NamesIn(tree).size(), isRemoved ? 0u : 1u);
+      if (isRemoved)
+        EXPECT_THAT(sent.output, EndsWith(": interrupted\n"));
+      else
+        EXPECT_THAT(
+            sent.output,
+            AllOf(testing::ContainsRegex(": interrupted; the server may have a part of it: " + std::string(kPartUrl) + "\n"),
+                  HasSubstr("/" + NamesIn(tree).front() + "\n")));
+    }
+}
+
+TEST(ZepRenameTest, WhatTheServerDoesNotRemoveIsNamed) {
+  TTempDir const dir;
+  WriteFile(dir.Path("f"), "text");
+  struct {
+    char const* what;
+    std::string kind;
+    char const* config;
+    char const* before;  // what is there of that name
+    char const* left;    // what is there of another name
+  } const rows[] = {
+      {"its own temporary file", "ftp", "<Limit RNFR RNTO DELE>\nDenyAll\n</Limit>", "", "text"},
+      {"the file that was there", "sftp", "ForceCommand internal-sftp -P remove", "former", "former"},
+  };
+  for (auto const& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::string const why = WhyNoServer(row.kind + ".sh");
+    NEEDS(why.empty(), why);
+    TFileServer const server(row.kind, {{"EXTRA_CONFIG", row.config}});
+    std::string const tree = server.Tree().Path("d/");
+    if (*row.before) fs::create_directory(tree);
+    if (*row.before) WriteFile(tree + "f", row.before);
+    TProgramRun const run = Zep("send --json " + dir.Path("f") + " " + server.Url("d/f"));
+    EXPECT_EQ(run.exitCode, kComplete) << run.output << server.Log();
+    EXPECT_EQ(ReadFile(tree + "f"), "text");
+    ASSERT_EQ(NamesIn(tree).size(), 2u) << run.output << server.Log();
+    std::string const left = NamesIn(tree).back();
+    EXPECT_EQ(ReadFile(tree + left), row.left);
+    std::string const url = row.kind + "://zep@127.0.0.1:" + server.Port() + "/d/" + left;
+    EXPECT_THAT(run.output,
+                HasSubstr("zep: warning: the server did not remove " + url + ", which the upload needed for a while\n"));
+    EXPECT_THAT(run.output, testing::ContainsRegex("\"leftOnServer\": \\[[ \n]*\"" + url + "\""));
   }
 }
 
@@ -422,7 +495,8 @@ TEST_F(ZepTransferTest, AStandstillEnds) {
   EXPECT_FALSE(fs::exists(dir_.Path("f")));
   TProgramRun const sent = Zep("send --stall 3 " + Remote("big") + " " + server_->UrlAt(relay.Port(), "up"));
   EXPECT_EQ(sent.exitCode, kStalled);
-  EXPECT_THAT(sent.output, HasSubstr(": nothing moved for 3 s; the server may have a part of it\n"));
+  EXPECT_THAT(sent.output, EndsWith(": nothing moved for 3 s\n"));
+  EXPECT_EQ(NamesIn(server_->Tree().Path()), std::vector<std::string>{"big"}) << "the part was removed";
   EXPECT_GT(SecondsSince(start), 6);
   EXPECT_LT(SecondsSince(start), 40);
 }
@@ -540,7 +614,7 @@ TEST_F(ZepTransferTest, EachKindOfFailureHasItsStatus) {
       {"send " + file + " --as x ftp://zep:topsecret@127.0.0.1/f", kUsage, "the URL names the file already"},
       {"get ftp://zep:topsecret@127.0.0.1:" + nobody + "/f " + dir_.Path("x"), kNoConnection, "Error connecting to Server"},
       {"send " + dir_.Path("none") + " ftp://zep:topsecret@127.0.0.1/f", kNoInput, "No such file or directory"},
-      {"send " + dir_.Path() + " ftp://zep:topsecret@127.0.0.1/f", kNoInput, "it is no regular file"},
+      {"send " + dir_.Path() + " ftp://zep:topsecret@127.0.0.1/f", kNoInput, "it is not a regular file"},
       {"send " + file + " http://zep:topsecret@127.0.0.1/f", kUsage, "only ftp:// and sftp:// are known"},
       {"send " + file + " ftp://zep:topsecret@127.0.0.1:0/f", kUsage, "a port is a number from 1 to 65535"},
       {"send " + file + " ftp://zep:topsecret@/f", kUsage, "no host is named"},
@@ -578,7 +652,7 @@ TEST_F(ZepTransferTest, NothingIsSentOfWhatCannotBeRead) {
   struct TRow {
     std::string file, reason;
   };
-  for (TRow const& row : {TRow{dir_.Path(), "it is no regular file"}, TRow{"/proc/self/mem", "Input/output error"}}) {
+  for (TRow const& row : {TRow{dir_.Path(), "it is not a regular file"}, TRow{"/proc/self/mem", "Input/output error"}}) {
     TProgramRun const run = Zep("send --as name " + row.file + " " + Url(""));
     EXPECT_EQ(run.exitCode, kNoInput);
     EXPECT_THAT(run.output, EndsWith("/name, " + row.file + ": " + row.reason + "\n"));
