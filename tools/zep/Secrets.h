@@ -5,7 +5,8 @@
 
 namespace NQRVZEP20::zep {
 
-// The door for everything that zep prints: nothing that passes it holds a password.
+// The door for every message of zep, and for every argument that it repeats: nothing that passes it holds a password. Values that
+// providers, files and tables report do not pass it: they are printed as they are, though a password may be the same word.
 //
 // Hidden, as "***", is each password that zep has met (Hide), as it is, percent-encoded or as base64, and the password of each
 // URL, whoever wrote it. A password of less than four characters is hidden only where it stands alone: stars within other words
@@ -20,10 +21,10 @@ void HideLogin(std::string_view user, std::string_view password);
 // Hides the passwords of words such as "ftp://user:secret@host" and "user:secret@host".
 void HideIn(std::string_view word);
 
-// The text for a reader.
+// For a foreign text that may repeat a login, such as the output of a command or the page of a proxy.
 std::string WithoutSecrets(std::string text);
 
-// The same for a message, in which each "user:secret@host" is a password too. Not for data, which may have such words.
+// The same for a message, in which each "user:secret@host" is a password too.
 std::string MessageWithoutSecrets(std::string text);
 
 // While it lives, what is written to std::cerr comes out a line at a time, or where it is flushed, by way of

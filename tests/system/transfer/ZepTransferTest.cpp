@@ -627,10 +627,10 @@ TEST_F(ZepTransferTest, EachKindOfFailureHasItsStatus) {
       {"send --stall=-1 " + file + " ftp://zep:topsecret@127.0.0.1/f", kUsage, "--stall"},
       {"report --send ftp://zep:topsecret@127.0.0.1:bad/", kUsage, "a port is a number from 1 to 65535"},
       {"report --send h --password=topsecret", kUsage, "there is no option --password\n"},
-      {"send " + file + " ftp://zep:12/topsecret@127.0.0.1/f", kUsage, "is that a password?"},
-      {"send " + file + " zep:12/topsecret@127.0.0.1", kUsage, "is that a password?"},
-      {"get ftp://zep:12/topsecret@127.0.0.1/f " + dir_.Path("x"), kUsage, "is that a password?"},
-      {"report --send ftp://zep:12/topsecret@127.0.0.1/", kUsage, "is that a password?"},
+      {"send " + file + " ftp://zep:12/topsecret@127.0.0.1/f", kUsage, "the first \"/\" comes before an \"@\""},
+      {"send " + file + " zep:12/topsecret@127.0.0.1", kUsage, "the first \"/\" comes before an \"@\""},
+      {"get ftp://zep:12/topsecret@127.0.0.1/f " + dir_.Path("x"), kUsage, "the first \"/\" comes before an \"@\""},
+      {"report --send ftp://zep:12/topsecret@127.0.0.1/", kUsage, "the first \"/\" comes before an \"@\""},
   };
   for (TRow const& row : rows) {
     SCOPED_TRACE(row.arguments);

@@ -9,7 +9,8 @@
 
 #include <gmock/gmock.h>
 
-#include <cstring>
+#include <type_traits>
+#include <vector>
 
 namespace NQRVZEP20::zep {
 namespace {
@@ -65,33 +66,52 @@ TEST(SecretsTest, AShortSecretIsNotToldByItsStars) {
   EXPECT_EQ(WithoutSecrets("q, quiet; q"), "***, quiet; ***");
 }
 
-TEST(SecretsTest, ATableHidesBeforeItBreaksLines) {
-  TTable table({10, 10});
-  table.Add({"ftp://user:secretsecret@h", "x"});
-  EXPECT_THAT(table.GetText(), Not(HasSubstr("secre")));
+TEST(SecretsTest, ADocumentHidesThemInItsMessagesOnly) {
+  TSecret const secret("document-key");
+  TJson const made = {{"document-key", {"a \"document-key\"", 1, "http://u:topsecret@h"}},
+                      {"reason", "document-key of u:hidden@h"},
+                      {"sent", {{"url", "ftp://u:topsecret@h/"}}},
+                      {"command", {"echo", "document-key"}}};
+  nlohmann::json const document = nlohmann::json::parse(AsText(made));
+  EXPECT_EQ(document["document-key"], (nlohmann::json{"a \"document-key\"", 1, "http://u:topsecret@h"}));
+  EXPECT_EQ(document["reason"], "*** of u:***@h");
+  EXPECT_EQ(document["sent"]["url"], "ftp://u:***@h/");
+  EXPECT_EQ(document["command"], (nlohmann::json{"echo", "***"}));
+  EXPECT_EQ(nlohmann::json::parse(AsVerbatimText(made)), nlohmann::json::parse(made.dump()));
 }
 
-TEST(SecretsTest, ADocumentStaysOne) {
-  TSecret const secret("document-key");
-  std::string const text =
-      AsText(TJson{{"document-key", {"a \"document-key\"", 1, "http://u:topsecret@h"}}, {"reason", "u:hidden@h"}});
-  nlohmann::json const document = nlohmann::json::parse(text);
-  EXPECT_EQ(document["document-key"], (nlohmann::json{"a \"***\"", 1, "http://u:***@h"}));
-  EXPECT_EQ(document["reason"], "u:***@h");
+TEST(SecretsTest, ATableHoldsDataAsTheyAre) {
+  TSecret const secret("table-key");
+  TTable table({10, 10});
+  table.Add({"table-key", "x"});
+  EXPECT_EQ(table.GetText(), "table-key   x\n");
 }
+
+// What a block of memory holds when it comes back.
+struct TLookedAtMemory {
+  static void* Take(std::size_t size) { return ::operator new(size); }
+  static void GiveBack(void* memory, std::size_t size) {
+    gGivenBack.emplace_back(static_cast<char const*>(memory), size);
+    ::operator delete(memory);
+  }
+  static inline std::vector<std::string> gGivenBack;
+};
 
 TEST(TSecretTest, ItsMemoryIsOverwrittenBeforeItIsGivenBack) {
-  TWipingAllocator<char> allocator;
-  static unsigned char storage[8];
-  std::memcpy(storage, "password", sizeof storage);
-  Wipe(storage, sizeof storage);
-  for (unsigned char const byte : storage) EXPECT_EQ(byte, 0);
-  // The copy in a vector: looked at where it lay, in memory that the test owns.
-  char* const memory = allocator.allocate(8);
-  std::memcpy(memory, "password", 8);
-  Wipe(memory, 8);
-  EXPECT_EQ(std::string(memory, 8), std::string(8, '\0'));
-  allocator.deallocate(memory, 8);
+  static_assert(std::is_same_v<TSecretBytes::allocator_type, TWipingAllocator<char>>);
+  {
+    std::vector<char, TWipingAllocator<char, TLookedAtMemory>> bytes;
+    bytes.reserve(8);
+    for (char const c : "password-that-grows"s) bytes.push_back(c);  // into larger memory
+  }
+  ASSERT_GE(TLookedAtMemory::gGivenBack.size(), 2u);
+  for (std::string const& memory : TLookedAtMemory::gGivenBack) EXPECT_EQ(memory, std::string(memory.size(), '\0'));
+}
+
+TEST(TSecretTest, TheTextThatItIsTakenFromIsOverwritten) {
+  std::string text = "taken-password";
+  EXPECT_EQ(SecretOf(std::move(text)).View(), "taken-password");
+  EXPECT_EQ(text, std::string(text.size(), '\0'));
 }
 
 // ---- Every command, with a secret in every wrong place ----
@@ -203,8 +223,6 @@ TEST_F(WrongPlaceTest, NoFileIsPrintedWithItsPassword) {
     SCOPED_TRACE(text);
     std::string const file = File("file", text + "\n" + text + "\n"), log = zep_.Path("log");
     File("work/zep.cfg", "proxy=" + text + "\n" + text + "\nproxy=" + text + "\n");
-    ExpectHidden({"config"});
-    ExpectHidden({"config", "--json"});
     ExpectHidden({"remote", "--hosts", file, "--user", "u", "--debug-log", log});
     ExpectHidden({"remote", "h", "--user", "u", "--password-file", file, "--debug-log", log});
     ExpectHidden({"mof", file});
@@ -219,28 +237,91 @@ TEST_F(WrongPlaceTest, NoFileIsPrintedWithItsPassword) {
   ExpectHidden({"run", "cat", File("file", url)});
 }
 
-// The password itself, alone, where it was mistaken for something else: zep knows it from where it belongs.
-TEST_F(WrongPlaceTest, ThePasswordOfTheEnvironmentIsHiddenEverywhere) {
+// The password itself, alone, where it was mistaken for something else: a command that uses it knows it.
+TEST_F(WrongPlaceTest, ThePasswordOfTheEnvironmentIsHiddenWhereItIsUsed) {
   for (std::vector<std::string> const& words : {std::vector<std::string>{"remote", kSecret, "--user", "u"},
                                                 {"remote", kSecret, "--user", "u", "--json"},
                                                 {"remote", "--hosts", kSecret, "--user", "u"},
-                                                {"config", kSecret},
-                                                {"show", kSecret},
-                                                {"mof", kSecret},
                                                 {"run", kSecret},
-                                                {"run", "env"},
-                                                {"media", "umount", kSecret}}) {
+                                                {"run", "echo", kSecret},
+                                                {"run", "--json", "echo", kSecret},
+                                                {"run", "env"}}) {
     TCall call = {words};
     call.hasNoTerminal = true;
     call.environment = {{"ZEP_BMC_PASSWORD", kSecret}};
     TRun const run = zep_.Run(call);
     EXPECT_THAT(run.output + run.errors, Not(HasSubstr(kSecret))) << testing::PrintToString(words);
   }
+}
+
+TEST_F(WrongPlaceTest, APasswordInThePlaceOfItsFileIsNotRepeated) {
   // A password in the place of its file, which nothing tells to be one.
   for (std::vector<std::string> const& words :
        {std::vector<std::string>{"remote", "h", "--user", "u", "--password-file", kSecret},
+        {"remote", "h", "--user", "u", "--password-file", "./"s + kSecret},
         {"send", "/bin/true", "ftp://u@127.0.0.1:1/", "--netrc", kSecret}})
     ExpectHidden(words);
+}
+
+TEST_F(WrongPlaceTest, AWordBesideAHostIsNotRepeated) {
+  for (std::string const& host : {"h:"s + kSecret, "h "s + kSecret, "h,admin,"s + kSecret, "h/"s + kSecret, "fe80::1%"s,
+                                  kSecret + "\n"s, "::1]"s + kSecret}) {
+    SCOPED_TRACE(host);
+    TCall call = {{"remote", host, "--user", "u", "--json"}};
+    call.environment = {{"ZEP_BMC_PASSWORD", "ok-password"}};
+    TRun const run = zep_.Run(call);
+    EXPECT_EQ(run.status, 64);
+    EXPECT_THAT(run.errors, HasSubstr("zep: the host is not a host name or an address; "));
+    EXPECT_THAT(run.output + run.errors, Not(HasSubstr(kSecret)));
+    if (host.find('\n') != std::string::npos) continue;
+    std::string const hosts = File("hosts", "# all\nbmc1\n\n" + host + "\n");
+    call.arguments = {"remote", "--hosts", hosts, "--user", "u"};
+    TRun const list = zep_.Run(call);
+    EXPECT_EQ(list.status, 1);
+    EXPECT_EQ(list.output, "") << "nobody is asked";
+    EXPECT_THAT(list.errors, HasSubstr("zep: line 4 of " + hosts + ": not a host name or an address; "));
+    EXPECT_THAT(list.errors, Not(HasSubstr(kSecret)));
+  }
+}
+
+// ---- What is printed as it is, though a password may be the same word ----
+
+using TVerbatimTest = WrongPlaceTest;
+
+TEST_F(TVerbatimTest, AReportKeepsItsValues) {
+  TCall call = {{"report", "--sample", "--json"}};
+  call.environment = {{"ZEP_BMC_PASSWORD", "1234"}};
+  nlohmann::json const identity = JsonOf(zep_.Run(call))["identity"];
+  call.environment = {};
+  EXPECT_EQ(identity, JsonOf(zep_.Run(call))["identity"]);
+  EXPECT_THAT(identity["serialNumber"]["value"].get<std::string>(), HasSubstr("1234"));
+}
+
+TEST_F(TVerbatimTest, ClassesAndPathsKeepTheirNames) {
+  TCall call = {{"classes"}};
+  call.environment = {{"ZEP_BMC_PASSWORD", "root"}};
+  EXPECT_THAT(zep_.Run(call).output, HasSubstr("root/zep/host"));
+  EXPECT_THAT(zep_.Run(call).output, Not(HasSubstr("***")));
+}
+
+TEST_F(TVerbatimTest, AReportThatIsSentKeepsItsValues) {
+  TCall call = {{"report", "--sample", "--json", "--send", "ftp://u:1234@127.0.0.1:1/"}};
+  call.environment = {{"TMPDIR", zep_.Path("tmp")}};
+  TRun const run = zep_.Run(call);
+  nlohmann::json const document = JsonOf(run);
+  EXPECT_THAT(document["identity"]["serialNumber"]["value"].get<std::string>(), HasSubstr("1234"));
+  EXPECT_THAT(document["identity"]["machineType"]["value"].get<std::string>(), HasSubstr("1234"));
+  std::string const kept = document["sent"]["keptIn"];
+  TCall const unpack = {{"run", "gzip", "-cd", kept}};
+  EXPECT_THAT(zep_.Run(unpack).output, HasSubstr(document["identity"]["serialNumber"]["value"].get<std::string>()));
+  EXPECT_THAT(zep_.Run(unpack).output, Not(HasSubstr("***")));
+}
+
+TEST_F(TVerbatimTest, SettingsKeepTheirValues) {
+  File("work/zep.cfg", "proxy=u:topsecret@h\n");
+  TCall call = {{"config"}};
+  call.directory = zep_.Path("work");
+  EXPECT_THAT(zep_.Run(call).output, HasSubstr("u:topsecret@h"));
 }
 
 }  // namespace
