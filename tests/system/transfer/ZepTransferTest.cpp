@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // zep send, zep get, zep report --send and zep proxy-check with real servers.
 
 #include "tests/os/Programs.h"
@@ -75,28 +77,28 @@ protected:
   void SetUp() override {
     std::string const why = WhyNoServer("ftp.sh");
     NEEDS(why.empty(), why);
-    server_ = std::make_unique<TFileServer>("ftp");
+    fServer = std::make_unique<TFileServer>("ftp");
   }
 
   std::string Local(std::string const& name, std::string const& text) const {
-    WriteFile(dir_.Path(name), text);
-    return dir_.Path(name);
+    WriteFile(fDir.Path(name), text);
+    return fDir.Path(name);
   }
   // For its owner only.
   std::string Private(std::string const& name, std::string const& text) const {
     fs::permissions(Local(name, text), fs::perms::owner_read | fs::perms::owner_write);
-    return dir_.Path(name);
+    return fDir.Path(name);
   }
-  std::string Remote(std::string const& name) const { return server_->Tree().Path(name); }
-  std::string Url(std::string const& path) const { return server_->Url(path); }
+  std::string Remote(std::string const& name) const { return fServer->Tree().Path(name); }
+  std::string Url(std::string const& path) const { return fServer->Url(path); }
 
-  TTempDir dir_;
-  std::unique_ptr<TFileServer> server_;
+  TTempDir fDir;
+  std::unique_ptr<TFileServer> fServer;
 };
 
 TEST_F(ZepTransferTest, SendsAndFetchesWithAChecksum) {
   std::string const text = "line\n" + std::string(100000, 'x'), file = Local("a b;type=a#1%20.txt", text);
-  std::string const shown = "ftp://zep@127.0.0.1:" + server_->Port() + "/d/a%20b%3Btype=a%231%2520.txt";
+  std::string const shown = "ftp://zep@127.0.0.1:" + fServer->Port() + "/d/a%20b%3Btype=a%231%2520.txt";
   std::string const words = ": 100005 bytes, SHA-256 " + ChecksumOf(file) + "\n";
 
   TProgramRun const sent = Zep("send " + Quoted(file) + " " + Url("d/"));
@@ -104,28 +106,28 @@ TEST_F(ZepTransferTest, SendsAndFetchesWithAChecksum) {
   EXPECT_EQ(sent.output, shown + ", " + file + words);
   EXPECT_EQ(ReadFile(Remote("d/a b;type=a#1%20.txt")), text);
 
-  TProgramRun const fetched = Zep("get " + Quoted(Url("d/a b;type=a#1%2520.txt")) + " " + dir_.Path("back"));
+  TProgramRun const fetched = Zep("get " + Quoted(Url("d/a b;type=a#1%2520.txt")) + " " + fDir.Path("back"));
   EXPECT_EQ(fetched.exitCode, kComplete);
-  EXPECT_EQ(fetched.output, shown + ", " + dir_.Path("back") + words);
-  EXPECT_EQ(ReadFile(dir_.Path("back")), text);
-  EXPECT_FALSE(fs::exists(dir_.Path("back.part")));
+  EXPECT_EQ(fetched.output, shown + ", " + fDir.Path("back") + words);
+  EXPECT_EQ(ReadFile(fDir.Path("back")), text);
+  EXPECT_FALSE(fs::exists(fDir.Path("back.part")));
 
-  EXPECT_EQ(Zep("send --quiet --as other/name " + Quoted(file) + " " + server_->Host()).output, "");
+  EXPECT_EQ(Zep("send --quiet --as other/name " + Quoted(file) + " " + fServer->Host()).output, "");
   EXPECT_EQ(ReadFile(Remote("other/name")), text);
 }
 
 TEST_F(ZepTransferTest, PrintsADocument) {
   auto const sent = nlohmann::json::parse(Zep("send --json " + Local("f", "text") + " " + Url("f")).output);
   zep::ExpectEnvelope(sent, 0, "zep send");
-  EXPECT_EQ(sent["url"], "ftp://zep@127.0.0.1:" + server_->Port() + "/f");
+  EXPECT_EQ(sent["url"], "ftp://zep@127.0.0.1:" + fServer->Port() + "/f");
   EXPECT_EQ(sent["bytes"], 4);
-  EXPECT_EQ(sent["sha256"], ChecksumOf(dir_.Path("f")));
+  EXPECT_EQ(sent["sha256"], ChecksumOf(fDir.Path("f")));
 
-  TProgramRun const fetched = Zep("get --json " + Url("f") + " " + dir_.Path("back"));
+  TProgramRun const fetched = Zep("get --json " + Url("f") + " " + fDir.Path("back"));
   EXPECT_EQ(fetched.exitCode, kComplete);
   zep::ExpectEnvelope(fetched.output, 0, "zep get");
 
-  std::string const failed = RunProgram(kZep + "get --json " + Url("none") + " " + dir_.Path("x") + " 2> /dev/null").output;
+  std::string const failed = RunProgram(kZep + "get --json " + Url("none") + " " + fDir.Path("x") + " 2> /dev/null").output;
   auto const document = nlohmann::json::parse(failed);
   zep::ExpectEnvelope(document, 1, "zep get");
   EXPECT_TRUE(document["sha256"].is_null());
@@ -134,9 +136,9 @@ TEST_F(ZepTransferTest, PrintsADocument) {
 
 TEST_F(ZepTransferTest, AnEmptyFileArrives) {
   EXPECT_EQ(Zep("send " + Local("empty", "") + " " + Url("")).exitCode, kComplete);
-  EXPECT_EQ(Zep("get " + Url("empty") + " " + dir_.Path("back")).exitCode, kComplete);
-  EXPECT_TRUE(fs::exists(dir_.Path("back")));
-  EXPECT_EQ(fs::file_size(dir_.Path("back")), 0u);
+  EXPECT_EQ(Zep("get " + Url("empty") + " " + fDir.Path("back")).exitCode, kComplete);
+  EXPECT_TRUE(fs::exists(fDir.Path("back")));
+  EXPECT_EQ(fs::file_size(fDir.Path("back")), 0u);
 }
 
 TEST_F(ZepTransferTest, AFileThatIsThereIsLeftWhereNobodyCanAnswer) {
@@ -152,18 +154,18 @@ TEST_F(ZepTransferTest, AFileThatIsThereIsLeftWhereNobodyCanAnswer) {
   EXPECT_EQ(Zep("get --force --no-clobber " + Url("f") + " " + file).exitCode, kUsage);
   EXPECT_EQ(Zep("get --force " + Url("f") + " " + file).exitCode, kComplete);
   EXPECT_EQ(ReadFile(file), "new");
-  run = Zep("get --force " + Url("f") + " " + dir_.Path());
+  run = Zep("get --force " + Url("f") + " " + fDir.Path());
   EXPECT_EQ(run.exitCode, kNotWritten);
-  EXPECT_EQ(run.output, "zep: " + dir_.Path() + " is a directory\n");
-  EXPECT_EQ(Zep("get " + Url("f") + " " + dir_.Path("no/file")).exitCode, kNotWritten);
+  EXPECT_EQ(run.output, "zep: " + fDir.Path() + " is a directory\n");
+  EXPECT_EQ(Zep("get " + Url("f") + " " + fDir.Path("no/file")).exitCode, kNotWritten);
 }
 
 TEST_F(ZepTransferTest, OnlyARegularFileIsOverwritten) {
   WriteFile(Remote("f"), "new");
-  std::string const fifo = dir_.Path("fifo"), device = dir_.Path("device"), nowhere = dir_.Path("nowhere");
+  std::string const fifo = fDir.Path("fifo"), device = fDir.Path("device"), nowhere = fDir.Path("nowhere");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   fs::create_symlink("/dev/null", device);
-  fs::create_symlink(dir_.Path("none"), nowhere);
+  fs::create_symlink(fDir.Path("none"), nowhere);
   struct TRow {
     std::string file, named;
   };
@@ -173,33 +175,33 @@ TEST_F(ZepTransferTest, OnlyARegularFileIsOverwritten) {
     EXPECT_EQ(run.exitCode, kNotWritten);
     EXPECT_EQ(run.output, "zep: " + row.named + " is not a regular file\n");
   }
-  EXPECT_EQ(NamesIn(dir_.Path()), (std::vector<std::string>{"device", "fifo", "nowhere"}));
+  EXPECT_EQ(NamesIn(fDir.Path()), (std::vector<std::string>{"device", "fifo", "nowhere"}));
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
   EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 TEST_F(ZepTransferTest, ASymbolicLinkStaysAndWhatItLeadsToIsWritten) {
   WriteFile(Remote("f"), "new");
-  fs::create_directory(dir_.Path("d"));
+  fs::create_directory(fDir.Path("d"));
   std::string const file = Local("d/f", "old");
-  fs::create_symlink("d/f", dir_.Path("link"));
-  TProgramRun const refused = Zep("get " + Url("f") + " " + dir_.Path("link"));
+  fs::create_symlink("d/f", fDir.Path("link"));
+  TProgramRun const refused = Zep("get " + Url("f") + " " + fDir.Path("link"));
   EXPECT_EQ(refused.exitCode, kNotWritten);
   EXPECT_EQ(refused.output, "zep: " + file + " exists; --force overwrites it\n");
-  TProgramRun const fetched = Zep("get --force " + Url("f") + " " + dir_.Path("link"));
+  TProgramRun const fetched = Zep("get --force " + Url("f") + " " + fDir.Path("link"));
   EXPECT_EQ(fetched.exitCode, kComplete) << fetched.output;
-  EXPECT_EQ(fs::read_symlink(dir_.Path("link")), "d/f");
+  EXPECT_EQ(fs::read_symlink(fDir.Path("link")), "d/f");
   EXPECT_EQ(ReadFile(file), "new");
-  EXPECT_EQ(NamesIn(dir_.Path()), (std::vector<std::string>{"d", "link"}));
+  EXPECT_EQ(NamesIn(fDir.Path()), (std::vector<std::string>{"d", "link"}));
 }
 
 TEST_F(ZepTransferTest, OnBootableMediaItSaysWhereAHostGetsTheFile) {
   TEnvironmentGuard const bootable("ZEP_ISBOOTABLE", "yes");
-  std::string const place = "zep:secret@127.0.0.1:" + server_->Port();
+  std::string const place = "zep:secret@127.0.0.1:" + fServer->Port();
   TProgramRun const run = Zep("send " + Local("f", "text") + " " + place);
   EXPECT_EQ(run.exitCode, kComplete);
   EXPECT_THAT(run.output,
-              testing::StartsWith("ftp://zep@127.0.0.1:" + server_->Port() + "/hostline/toqrv/vantor/fdr_upload/f, "));
+              testing::StartsWith("ftp://zep@127.0.0.1:" + fServer->Port() + "/hostline/toqrv/vantor/fdr_upload/f, "));
   EXPECT_EQ(ReadFile(Remote("hostline/toqrv/vantor/fdr_upload/f")), "text");
   EXPECT_THAT(Zep("send " + Local("f", "text") + " " + Url("g")).output, HasSubstr("/g, ")) << "a URL is followed to the letter";
 }
@@ -218,8 +220,8 @@ TEST_F(ZepTransferTest, ArgumentsInTheWrongOrderAreNotRepeated) {
 
 TEST_F(ZepTransferTest, ABrokenDownloadIsMarked) {
   WriteFile(Remote("big"), std::string(3000000, 'x'));
-  TServer const relay("relay.py", {"--ftp", "--control", "0", server_->Port(), "100000"});
-  std::string const file = Local("f", "old"), url = server_->UrlAt(relay.Port(), "big");
+  TServer const relay("relay.py", {"--ftp", "--control", "0", fServer->Port(), "100000"});
+  std::string const file = Local("f", "old"), url = fServer->UrlAt(relay.Port(), "big");
   TProgramRun const run = Zep("get --force " + url + " " + file);
   EXPECT_EQ(run.exitCode, kNothing);
   EXPECT_THAT(run.output, AllOf(HasSubstr("Error performing command: "), HasSubstr(" that arrived are in " + file + ".part\n")));
@@ -229,7 +231,7 @@ TEST_F(ZepTransferTest, ABrokenDownloadIsMarked) {
   EXPECT_EQ(fs::file_size(file), 3000000u);
   EXPECT_FALSE(fs::exists(file + ".part"));
 
-  TProgramRun const sent = Zep("send " + file + " " + server_->UrlAt(relay.Port(), "up"));
+  TProgramRun const sent = Zep("send " + file + " " + fServer->UrlAt(relay.Port(), "up"));
   EXPECT_EQ(sent.exitCode, kNothing);
   EXPECT_FALSE(fs::exists(Remote("up")));
 }
@@ -242,34 +244,34 @@ std::string Numbers(int from, int count) {
 }
 
 TEST_F(ZepTransferTest, TheNextDownloadGoesOnWithThePart) {
-  std::string const text = Numbers(1000000, 300000), file = dir_.Path("f");
+  std::string const text = Numbers(1000000, 300000), file = fDir.Path("f");
   WriteFile(Remote("big"), text);
-  TServer const relay("relay.py", {"--ftp", "--control", "0", server_->Port(), "100000"});
-  ASSERT_EQ(Zep("get " + server_->UrlAt(relay.Port(), "big") + " " + file).exitCode, kNothing);
+  TServer const relay("relay.py", {"--ftp", "--control", "0", fServer->Port(), "100000"});
+  ASSERT_EQ(Zep("get " + fServer->UrlAt(relay.Port(), "big") + " " + file).exitCode, kNothing);
   auto const arrived = fs::file_size(file + ".part");
   ASSERT_GT(arrived, 0u);
   ASSERT_LT(arrived, text.size());
 
   // One that cannot even connect leaves the part as it is, and so does one that is refused.
   std::string const nobody = TServer("stall.py", {"0"}).Port();  // which is gone again
-  TProgramRun const unreached = Zep("get " + server_->UrlAt(nobody, "big") + " " + file);
+  TProgramRun const unreached = Zep("get " + fServer->UrlAt(nobody, "big") + " " + file);
   EXPECT_EQ(unreached.exitCode, kNoConnection);
   EXPECT_THAT(unreached.output, HasSubstr(" that arrived are in " + file + ".part\n"));
-  EXPECT_EQ(Zep("get ftp://zep:wrong@127.0.0.1:" + server_->Port() + "/big " + file).exitCode, kNothing);
+  EXPECT_EQ(Zep("get ftp://zep:wrong@127.0.0.1:" + fServer->Port() + "/big " + file).exitCode, kNothing);
   EXPECT_EQ(fs::file_size(file + ".part"), arrived);
 
   TProgramRun const run = Zep("get " + Url("big") + " " + file);
   EXPECT_EQ(run.exitCode, kComplete) << run.output;
-  EXPECT_THAT(server_->Log(), HasSubstr("REST " + std::to_string(arrived)));
+  EXPECT_THAT(fServer->Log(), HasSubstr("REST " + std::to_string(arrived)));
   EXPECT_TRUE(ReadFile(file) == text);
-  EXPECT_EQ(NamesIn(dir_.Path()), std::vector<std::string>{"f"});
+  EXPECT_EQ(NamesIn(fDir.Path()), std::vector<std::string>{"f"});
 }
 
 TEST_F(ZepTransferTest, APartOfAnotherVersionIsNotGoneOnWith) {
-  std::string const file = dir_.Path("f");
+  std::string const file = fDir.Path("f");
   WriteFile(Remote("big"), Numbers(1000000, 300000));
-  TServer const relay("relay.py", {"--ftp", "--control", "0", server_->Port(), "100000"});
-  ASSERT_EQ(Zep("get " + server_->UrlAt(relay.Port(), "big") + " " + file).exitCode, kNothing);
+  TServer const relay("relay.py", {"--ftp", "--control", "0", fServer->Port(), "100000"});
+  ASSERT_EQ(Zep("get " + fServer->UrlAt(relay.Port(), "big") + " " + file).exitCode, kNothing);
   std::string const text = Numbers(5000000, 300000);
   WriteFile(Remote("big"), text);
   fs::last_write_time(Remote("big"), fs::last_write_time(Remote("big")) - std::chrono::hours(1));
@@ -288,14 +290,14 @@ TEST_F(ZepTransferTest, AnUploadBearsAnotherNameUntilAllHasArrived) {
   WriteFile(Remote("f"), "old");
   EXPECT_EQ(Zep("send " + Local("f", "new") + " " + Url("f")).exitCode, kComplete);
   EXPECT_EQ(ReadFile(Remote("f")), "new");
-  EXPECT_THAT(server_->Log(), testing::ContainsRegex("STOR f\\.[0-9a-f]{8}\\.part -> 226\nRNFR f\\.[0-9a-f]{8}\\.part"));
-  EXPECT_EQ(NamesIn(server_->Tree().Path()), std::vector<std::string>{"f"});
+  EXPECT_THAT(fServer->Log(), testing::ContainsRegex("STOR f\\.[0-9a-f]{8}\\.part -> 226\nRNFR f\\.[0-9a-f]{8}\\.part"));
+  EXPECT_EQ(NamesIn(fServer->Tree().Path()), std::vector<std::string>{"f"});
 
-  TServer const relay("relay.py", {"--ftp", "0", server_->Port(), "100000"});
-  TProgramRun const broken = Zep("send " + Local("big", std::string(3000000, 'x')) + " " + server_->UrlAt(relay.Port(), "f"));
+  TServer const relay("relay.py", {"--ftp", "0", fServer->Port(), "100000"});
+  TProgramRun const broken = Zep("send " + Local("big", std::string(3000000, 'x')) + " " + fServer->UrlAt(relay.Port(), "f"));
   EXPECT_EQ(broken.exitCode, kNothing);
   EXPECT_EQ(ReadFile(Remote("f")), "new") << "what was there before";
-  EXPECT_EQ(NamesIn(server_->Tree().Path()), std::vector<std::string>{"f"}) << "the part was removed";
+  EXPECT_EQ(NamesIn(fServer->Tree().Path()), std::vector<std::string>{"f"}) << "the part was removed";
 }
 
 TEST(ZepRenameTest, WhereTheServerDoesNotRenameTheFileIsSentToItsPlace) {
@@ -315,11 +317,11 @@ TEST(ZepRenameTest, WhereTheServerDoesNotRenameTheFileIsSentToItsPlace) {
 
 TEST_F(ZepTransferTest, ADownloadHasAGreatestSize) {
   WriteFile(Remote("big"), std::string(3000000, 'x'));
-  std::string const file = dir_.Path("f");
+  std::string const file = fDir.Path("f");
   TProgramRun run = Zep("get --max-size 1M " + Url("big") + " " + file);
   EXPECT_EQ(run.exitCode, kNothing);
   EXPECT_THAT(run.output, EndsWith(": the file is larger than 1 MiB; --max-size allows more\n"));
-  EXPECT_EQ(NamesIn(dir_.Path()), std::vector<std::string>{}) << "of no use";
+  EXPECT_EQ(NamesIn(fDir.Path()), std::vector<std::string>{}) << "of no use";
 
   // A part that was there stays, also one that is the whole file.
   fs::copy_file(Remote("big"), file + ".part");
@@ -361,33 +363,33 @@ TInterrupted InterruptedZep(std::string const& arguments, TTempDir const& dir, s
 
 TEST_F(ZepTransferTest, AnInterruptLeavesNothingUntold) {
   WriteFile(Remote("big"), std::string(30000000, 'x'));
-  TServer const relay("relay.py", {"--ftp", "--how", "stall", "0", server_->Port(), "100000"});
+  TServer const relay("relay.py", {"--ftp", "--how", "stall", "0", fServer->Port(), "100000"});
   TServer const silent("stall.py", {"0"});
-  fs::create_directory(dir_.Path("tmp"));
+  fs::create_directory(fDir.Path("tmp"));
   for (int const signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal);
-    std::string const file = dir_.Path("f");
+    std::string const file = fDir.Path("f");
     TInterrupted const fetched = InterruptedZep(
-        "get " + server_->UrlAt(relay.Port(), "big") + " " + file, dir_,
+        "get " + fServer->UrlAt(relay.Port(), "big") + " " + file, fDir,
         [&] { return fs::exists(file + ".part") && fs::file_size(file + ".part") > 0; }, signal);
     EXPECT_EQ(fetched.signal, signal);
     EXPECT_THAT(fetched.output, AllOf(HasSubstr(": interrupted; the "), HasSubstr(" that arrived are in " + file + ".part\n")));
     EXPECT_FALSE(fs::exists(file + ".part.lock"));
     fs::remove(file + ".part");
 
-    auto const hasScratch = [&] { return !fs::is_empty(dir_.Path("tmp")); };
-    TInterrupted const checked = InterruptedZep("proxy-check 127.0.0.1:" + silent.Port(), dir_, hasScratch, signal);
+    auto const hasScratch = [&] { return !fs::is_empty(fDir.Path("tmp")); };
+    TInterrupted const checked = InterruptedZep("proxy-check 127.0.0.1:" + silent.Port(), fDir, hasScratch, signal);
     EXPECT_EQ(checked.signal, signal);
     EXPECT_THAT(checked.output, HasSubstr(": interrupted\n"));
     EXPECT_FALSE(hasScratch());
 
     auto const hasReport = [&] {
-      for (std::string const& name : NamesIn(dir_.Path("tmp")))
+      for (std::string const& name : NamesIn(fDir.Path("tmp")))
         if (name.rfind("zep-report", 0) == 0) return true;
       return false;
     };
     TInterrupted const sent =
-        InterruptedZep("report --sample --send ftp://u:p@127.0.0.1:" + silent.Port() + "/", dir_, hasReport, signal);
+        InterruptedZep("report --sample --send ftp://u:p@127.0.0.1:" + silent.Port() + "/", fDir, hasReport, signal);
     EXPECT_EQ(sent.signal, signal);
     std::string const said = "the report is kept in ";
     std::size_t const at = sent.output.find(said);
@@ -414,7 +416,7 @@ TEST_F(ZepTransferTest, WhatAnInterruptedUploadLeftIsRemovedOrNamed) {
           if (entry.file_size() > 0) return true;
         return false;
       };
-      TInterrupted const sent = InterruptedZep("send " + file + " " + server.Url("f"), dir_, isMoving, signal);
+      TInterrupted const sent = InterruptedZep("send " + file + " " + server.Url("f"), fDir, isMoving, signal);
       EXPECT_EQ(sent.signal, signal);
       EXPECT_EQ(NamesIn(tree).size(), isRemoved ? 0u : 1u);
       if (isRemoved)
@@ -465,7 +467,7 @@ TEST(ZepRenameTest, WhatTheServerDoesNotRemoveIsNamed) {
 TEST_F(ZepTransferTest, AUserWithoutPrivilegesSeesHowAnUploadMoves) {
   TFileServer const server("ftp", {{"EXTRA_CONFIG", "TransferRate STOR 5000"}});  // KiB a second
   std::string const file = Local("f", std::string(40000000, 'x'));
-  fs::permissions(dir_.Path(), static_cast<fs::perms>(0755));
+  fs::permissions(fDir.Path(), static_cast<fs::perms>(0755));
   TProgramRun const run = Zep("send --stall 3 " + file + " " + server.Url("f"));
   EXPECT_EQ(run.exitCode, kComplete) << run.output;
   TProgramRun const asNobody = RunProgram("HOME=/nowhere NETRC= setpriv --reuid=65534 --regid=65534 --clear-groups " + kZep +
@@ -476,7 +478,7 @@ TEST_F(ZepTransferTest, AUserWithoutPrivilegesSeesHowAnUploadMoves) {
 
 TEST_F(ZepTransferTest, ANetrcThatEveryUserMayReadIsWarnedOf) {
   std::string const file = Local("f", "text"), netrc = Local("netrc", "machine 127.0.0.1 login zep password secret\n");
-  std::string const command = "send --quiet --netrc " + netrc + " " + file + " ftp://127.0.0.1:" + server_->Port() + "/f";
+  std::string const command = "send --quiet --netrc " + netrc + " " + file + " ftp://127.0.0.1:" + fServer->Port() + "/f";
   fs::permissions(netrc, static_cast<fs::perms>(0644));
   EXPECT_EQ(Zep(command).output,
             "zep: warning: every user may read the passwords in " + netrc + " (mode 0644); chmod 600 makes it private\n");
@@ -486,17 +488,17 @@ TEST_F(ZepTransferTest, ANetrcThatEveryUserMayReadIsWarnedOf) {
 
 TEST_F(ZepTransferTest, AStandstillEnds) {
   WriteFile(Remote("big"), std::string(30000000, 'x'));
-  TServer const relay("relay.py", {"--ftp", "--how", "stall", "0", server_->Port(), "100000"});
+  TServer const relay("relay.py", {"--ftp", "--how", "stall", "0", fServer->Port(), "100000"});
   auto const start = std::chrono::steady_clock::now();
-  TProgramRun const fetched = Zep("get --stall 3 " + server_->UrlAt(relay.Port(), "big") + " " + dir_.Path("f"));
+  TProgramRun const fetched = Zep("get --stall 3 " + fServer->UrlAt(relay.Port(), "big") + " " + fDir.Path("f"));
   EXPECT_EQ(fetched.exitCode, kStalled);
   EXPECT_THAT(fetched.output,
               AllOf(HasSubstr(": nothing moved for 3 s; the 97.7 KiB that arrived are in "), HasSubstr("f.part\n")));
-  EXPECT_FALSE(fs::exists(dir_.Path("f")));
-  TProgramRun const sent = Zep("send --stall 3 " + Remote("big") + " " + server_->UrlAt(relay.Port(), "up"));
+  EXPECT_FALSE(fs::exists(fDir.Path("f")));
+  TProgramRun const sent = Zep("send --stall 3 " + Remote("big") + " " + fServer->UrlAt(relay.Port(), "up"));
   EXPECT_EQ(sent.exitCode, kStalled);
   EXPECT_THAT(sent.output, EndsWith(": nothing moved for 3 s\n"));
-  EXPECT_EQ(NamesIn(server_->Tree().Path()), std::vector<std::string>{"big"}) << "the part was removed";
+  EXPECT_EQ(NamesIn(fServer->Tree().Path()), std::vector<std::string>{"big"}) << "the part was removed";
   EXPECT_GT(SecondsSince(start), 6);
   EXPECT_LT(SecondsSince(start), 40);
 }
@@ -537,9 +539,9 @@ TEST(ZepSlowTransferTest, OneDownloadAtATimeHasTheFile) {
 TEST_F(ZepTransferTest, WhatAKilledDownloadLeftIsNoHindrance) {
   WriteFile(Remote("f"), "text");
   for (char const* name : {"f.part", "f.part.lock"}) Local(name, "old");
-  EXPECT_EQ(Zep("get " + Url("f") + " " + dir_.Path("f")).exitCode, kComplete);
-  EXPECT_EQ(ReadFile(dir_.Path("f")), "text");
-  EXPECT_EQ(NamesIn(dir_.Path()), std::vector<std::string>{"f"});
+  EXPECT_EQ(Zep("get " + Url("f") + " " + fDir.Path("f")).exitCode, kComplete);
+  EXPECT_EQ(ReadFile(fDir.Path("f")), "text");
+  EXPECT_EQ(NamesIn(fDir.Path()), std::vector<std::string>{"f"});
 }
 
 // Makes an empty file as soon as one of that name in the directory is deleted.
@@ -556,14 +558,14 @@ void MakeWhenDeleted(int watch, std::string const& directory, std::string const&
 // The library finds the file, asks, gets no answer, and returns as if all were well.
 TEST_F(ZepTransferTest, AFileThatComesInTheWayIsNotTakenForTheDownload) {
   WriteFile(Remote("f"), "text");
-  std::string const file = dir_.Path("f");
+  std::string const file = fDir.Path("f");
   std::string reason;
   for (int tries = 0; tries < 20 && reason.empty(); ++tries) {  // in most of them it comes in time
     fs::remove(file);
     fs::remove(file + ".part");
     int const watch = ::inotify_init1(IN_CLOEXEC);
-    ASSERT_GE(::inotify_add_watch(watch, dir_.Path().c_str(), IN_DELETE), 0);
-    std::thread other([&] { MakeWhenDeleted(watch, dir_.Path(), "f.part"); });
+    ASSERT_GE(::inotify_add_watch(watch, fDir.Path().c_str(), IN_DELETE), 0);
+    std::thread other([&] { MakeWhenDeleted(watch, fDir.Path(), "f.part"); });
     TProgramRun const run = Zep("get " + Url("f") + " " + file);
     other.join();
     ::close(watch);
@@ -581,20 +583,20 @@ TEST_F(ZepTransferTest, AFileThatComesInTheWayIsNotTakenForTheDownload) {
 TEST_F(ZepTransferTest, AFullDiskIsNamed) {
   NEEDS(MayMount(), "the right to mount");
   WriteFile(Remote("big"), std::string(3000000, 'x'));
-  fs::create_directory(dir_.Path("small"));
+  fs::create_directory(fDir.Path("small"));
   std::string const outcome = InChild([&]() -> std::string {
-    if (!MountTmpfs(dir_.Path("small"), "size=64k")) return "no mount";
-    TProgramRun const run = Zep("get " + Url("big") + " " + dir_.Path("small/f"));
-    return std::to_string(run.exitCode) + run.output + (fs::exists(dir_.Path("small/f")) ? "looks complete" : "");
+    if (!MountTmpfs(fDir.Path("small"), "size=64k")) return "no mount";
+    TProgramRun const run = Zep("get " + Url("big") + " " + fDir.Path("small/f"));
+    return std::to_string(run.exitCode) + run.output + (fs::exists(fDir.Path("small/f")) ? "looks complete" : "");
   });
   EXPECT_THAT(outcome, testing::StartsWith("73zep: ftp://zep@"));
-  EXPECT_THAT(outcome, HasSubstr("No space left on device; the 64 KiB that arrived are in " + dir_.Path("small/f.part") + "\n"));
+  EXPECT_THAT(outcome, HasSubstr("No space left on device; the 64 KiB that arrived are in " + fDir.Path("small/f.part") + "\n"));
   EXPECT_THAT(outcome, Not(HasSubstr("looks complete")));
 }
 
 TEST_F(ZepTransferTest, EachKindOfFailureHasItsStatus) {
   NEEDS(MayMount(), "the right to mount");
-  std::string const file = Local("f", "text"), port = server_->Port();
+  std::string const file = Local("f", "text"), port = fServer->Port();
   std::string const nobody = TServer("stall.py", {"0"}).Port();  // which is gone again
   struct TRow {
     std::string arguments;
@@ -604,7 +606,7 @@ TEST_F(ZepTransferTest, EachKindOfFailureHasItsStatus) {
   TRow const rows[] = {
       {"send " + file + " ftp://zep:topsecret@127.0.0.1:" + port + "/f", kNothing,
        "Error performing command: Access denied: 530"},
-      {"get ftp://zep:topsecret@127.0.0.1:" + port + "/f " + dir_.Path("x"), kNothing, "Access denied: 530; nothing arrived"},
+      {"get ftp://zep:topsecret@127.0.0.1:" + port + "/f " + fDir.Path("x"), kNothing, "Access denied: 530; nothing arrived"},
       {"send " + file + " ftp://zep:topsecret@127.0.0.1:" + nobody + "/f", kNoConnection,
        ": Error connecting to Server: 127.0.0.1 refuses connections to port " + nobody + ";"},
       {"send " + file + " zep:topsecret@127.0.0.1:" + nobody, kNoConnection,
@@ -612,15 +614,15 @@ TEST_F(ZepTransferTest, EachKindOfFailureHasItsStatus) {
       {"send " + file + " ftp://zep:topsecret@no-such-host.invalid/f", kNoConnection,
        ": Error connecting to Server: the host name no-such-host.invalid "},
       {"send " + file + " --as x ftp://zep:topsecret@127.0.0.1/f", kUsage, "the URL names the file already"},
-      {"get ftp://zep:topsecret@127.0.0.1:" + nobody + "/f " + dir_.Path("x"), kNoConnection, "Error connecting to Server"},
-      {"send " + dir_.Path("none") + " ftp://zep:topsecret@127.0.0.1/f", kNoInput, "No such file or directory"},
-      {"send " + dir_.Path() + " ftp://zep:topsecret@127.0.0.1/f", kNoInput, "it is not a regular file"},
+      {"get ftp://zep:topsecret@127.0.0.1:" + nobody + "/f " + fDir.Path("x"), kNoConnection, "Error connecting to Server"},
+      {"send " + fDir.Path("none") + " ftp://zep:topsecret@127.0.0.1/f", kNoInput, "No such file or directory"},
+      {"send " + fDir.Path() + " ftp://zep:topsecret@127.0.0.1/f", kNoInput, "it is not a regular file"},
       {"send " + file + " http://zep:topsecret@127.0.0.1/f", kUsage, "only ftp:// and sftp:// are known"},
       {"send " + file + " ftp://zep:topsecret@127.0.0.1:0/f", kUsage, "a port is a number from 1 to 65535"},
       {"send " + file + " ftp://zep:topsecret@/f", kUsage, "no host is named"},
       {"send " + file + " 'ftp://zep:topsecret@a b/f'", kUsage, "the host has a character that no host name has"},
       {"send " + file + " zep:topsecret@127.0.0.1/f", kUsage, "a host has no path; write a URL"},
-      {"get zep:topsecret@127.0.0.1 " + dir_.Path("x"), kUsage, "a URL is needed, ftp:// or sftp://"},
+      {"get zep:topsecret@127.0.0.1 " + fDir.Path("x"), kUsage, "a URL is needed, ftp:// or sftp://"},
       {"send " + file + " ftp://h/f ftp://zep:topsecret@127.0.0.1/f", kUsage, "there is one argument too many"},
       {"send " + file + " ftp://h/f -- ftp://zep:topsecret@127.0.0.1/f", kUsage, "there is one argument too many"},
       {"send " + file + " ftp://h/f --password=topsecret", kUsage, "there is no option --password\n"},
@@ -629,7 +631,7 @@ TEST_F(ZepTransferTest, EachKindOfFailureHasItsStatus) {
       {"report --send h --password=topsecret", kUsage, "there is no option --password\n"},
       {"send " + file + " ftp://zep:12/topsecret@127.0.0.1/f", kUsage, "the first \"/\" comes before an \"@\""},
       {"send " + file + " zep:12/topsecret@127.0.0.1", kUsage, "the first \"/\" comes before an \"@\""},
-      {"get ftp://zep:12/topsecret@127.0.0.1/f " + dir_.Path("x"), kUsage, "the first \"/\" comes before an \"@\""},
+      {"get ftp://zep:12/topsecret@127.0.0.1/f " + fDir.Path("x"), kUsage, "the first \"/\" comes before an \"@\""},
       {"report --send ftp://zep:12/topsecret@127.0.0.1/", kUsage, "the first \"/\" comes before an \"@\""},
   };
   for (TRow const& row : rows) {
@@ -652,12 +654,12 @@ TEST_F(ZepTransferTest, NothingIsSentOfWhatCannotBeRead) {
   struct TRow {
     std::string file, reason;
   };
-  for (TRow const& row : {TRow{dir_.Path(), "it is not a regular file"}, TRow{"/proc/self/mem", "Input/output error"}}) {
+  for (TRow const& row : {TRow{fDir.Path(), "it is not a regular file"}, TRow{"/proc/self/mem", "Input/output error"}}) {
     TProgramRun const run = Zep("send --as name " + row.file + " " + Url(""));
     EXPECT_EQ(run.exitCode, kNoInput);
     EXPECT_THAT(run.output, EndsWith("/name, " + row.file + ": " + row.reason + "\n"));
   }
-  EXPECT_EQ(NamesIn(server_->Tree().Path()), std::vector<std::string>());
+  EXPECT_EQ(NamesIn(fServer->Tree().Path()), std::vector<std::string>());
 }
 
 #ifdef FAILING_READ
@@ -668,7 +670,7 @@ TEST_F(ZepTransferTest, AFileThatFailsHalfWayLeavesNothingOnTheServer) {
                  (" ZEP_TEST_FAILING_FILE=" + file + " " + kZep + "send " + file + " " + Url("f")) + " < /dev/null 2>&1");
   EXPECT_EQ(run.exitCode, kNoInput) << run.output;
   EXPECT_THAT(run.output, HasSubstr("Input/output error")) << run.output;
-  EXPECT_EQ(NamesIn(server_->Tree().Path()), std::vector<std::string>());
+  EXPECT_EQ(NamesIn(fServer->Tree().Path()), std::vector<std::string>());
 }
 #endif
 
@@ -740,11 +742,11 @@ TEST_F(ZepTransferTest, ANameCannotAddACommand) {
   EXPECT_EQ(run.exitCode, kNothing);
   EXPECT_THAT(run.output, HasSubstr("path contains control characters"));
   EXPECT_TRUE(fs::exists(Remote("victim")));
-  EXPECT_THAT(server_->Log(), Not(HasSubstr("DELE")));
+  EXPECT_THAT(fServer->Log(), Not(HasSubstr("DELE")));
 }
 
 TEST_F(ZepTransferTest, PasswordsComeFromNetrc) {
-  std::string const file = Local("f", "text"), place = "127.0.0.1:" + server_->Port() + "/f";
+  std::string const file = Local("f", "text"), place = "127.0.0.1:" + fServer->Port() + "/f";
   std::string const netrc = Private("netrc",
                                     "machine other login zep password wrong\nmacdef m\nmachine 127.0.0.1 password wrong\n\n"
                                     "machine 127.0.0.1\n\tlogin readonly account a password secret\n"
@@ -754,8 +756,8 @@ TEST_F(ZepTransferTest, PasswordsComeFromNetrc) {
   EXPECT_EQ(first.exitCode, kNothing);
   EXPECT_THAT(first.output, HasSubstr("ftp://readonly@")) << "the first entry of the host";
   EXPECT_EQ(RunProgram("NETRC=" + netrc + " " + kZep + "send --quiet " + file + " ftp://zep@" + place).exitCode, kComplete);
-  fs::rename(netrc, dir_.Path(".netrc"));
-  EXPECT_EQ(RunProgram("HOME=" + dir_.Path() + " " + kZep + "send --quiet " + file + " ftp://zep@" + place).exitCode, kComplete);
+  fs::rename(netrc, fDir.Path(".netrc"));
+  EXPECT_EQ(RunProgram("HOME=" + fDir.Path() + " " + kZep + "send --quiet " + file + " ftp://zep@" + place).exitCode, kComplete);
   EXPECT_EQ(Zep("send --netrc /dev/null " + file + " ftp://zep@" + place).exitCode, kNothing);
 }
 
@@ -817,7 +819,7 @@ TEST_F(ZepTransferTest, OnATerminalItAsksBeforeItOverwrites) {
 }
 
 TEST_F(ZepTransferTest, OnATerminalItAsksForThePasswordAndShowsNoneOfIt) {
-  std::string const url = "ftp://zep@127.0.0.1:" + server_->Port() + "/f", file = Local("f", "text");
+  std::string const url = "ftp://zep@127.0.0.1:" + fServer->Port() + "/f", file = Local("f", "text");
   TTerminalRun const run =
       ZepOnTerminal({"send", "--netrc", "/dev/null", file, url}, {{"Password of zep at 127.0.0.1: ", "secret\n"}});
   EXPECT_EQ(run.exitCode, kComplete) << run.shown;

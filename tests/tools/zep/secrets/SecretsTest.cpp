@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // The door for everything that zep prints: no password passes it, wherever it stood.
 
 #include "tools/zep/secrets/Secrets.h"
@@ -121,19 +123,19 @@ constexpr char const* kSecret = "S3cretPlace";
 class WrongPlaceTest : public testing::Test {
 protected:
   std::string File(std::string const& name, std::string const& text) {
-    WriteFile(zep_.Path(name), text);
-    return zep_.Path(name);
+    WriteFile(fZep.Path(name), text);
+    return fZep.Path(name);
   }
 
   // What zep printed, and what it logged.
   std::string Everything(std::vector<std::string> const& arguments) {
     TCall call = {arguments};
     call.hasNoTerminal = true;
-    call.directory = zep_.Path("work");
-    call.environment = {{"ZEP_BMC_PASSWORD", "ok-password"}, {"HOME", "/nowhere"}, {"TMPDIR", zep_.Path("tmp")}};
-    TRun const run = zep_.Run(call);
+    call.directory = fZep.Path("work");
+    call.environment = {{"ZEP_BMC_PASSWORD", "ok-password"}, {"HOME", "/nowhere"}, {"TMPDIR", fZep.Path("tmp")}};
+    TRun const run = fZep.Run(call);
     EXPECT_FALSE(run.output.empty() && run.errors.empty()) << testing::PrintToString(arguments);
-    std::string const log = zep_.Path("log");
+    std::string const log = fZep.Path("log");
     return run.output + run.errors + (fs::exists(log) ? ReadFile(log) : "");
   }
 
@@ -142,10 +144,10 @@ protected:
   }
 
   void SetUp() override {
-    for (char const* directory : {"work", "tmp"}) fs::create_directory(zep_.Path(directory));
+    for (char const* directory : {"work", "tmp"}) fs::create_directory(fZep.Path(directory));
   }
 
-  TInstallation zep_;
+  TInstallation fZep;
 };
 
 // A call that is right but for the places of "@": each of them in turn has the word with the secret, the others have a
@@ -156,7 +158,7 @@ struct TPattern {
 };
 
 TEST_F(WrongPlaceTest, NoArgumentOfAnyCommandIsPrintedWithItsPassword) {
-  std::string const log = zep_.Path("log");
+  std::string const log = fZep.Path("log");
   TPattern const patterns[] = {
       {{"report", "--send", "@", "--netrc", "@"}, "h"},
       {{"report", "--to-media", "@"}},
@@ -221,7 +223,7 @@ TEST_F(WrongPlaceTest, NoFileIsPrintedWithItsPassword) {
   std::string const word = "user:"s + kSecret + "@127.0.0.1:1", url = "ftp://" + word + "/x";
   for (std::string const& text : {word, url}) {
     SCOPED_TRACE(text);
-    std::string const file = File("file", text + "\n" + text + "\n"), log = zep_.Path("log");
+    std::string const file = File("file", text + "\n" + text + "\n"), log = fZep.Path("log");
     File("work/zep.cfg", "proxy=" + text + "\n" + text + "\nproxy=" + text + "\n");
     ExpectHidden({"remote", "--hosts", file, "--user", "u", "--debug-log", log});
     ExpectHidden({"remote", "h", "--user", "u", "--password-file", file, "--debug-log", log});
@@ -249,7 +251,7 @@ TEST_F(WrongPlaceTest, ThePasswordOfTheEnvironmentIsHiddenWhereItIsUsed) {
     TCall call = {words};
     call.hasNoTerminal = true;
     call.environment = {{"ZEP_BMC_PASSWORD", kSecret}};
-    TRun const run = zep_.Run(call);
+    TRun const run = fZep.Run(call);
     EXPECT_THAT(run.output + run.errors, Not(HasSubstr(kSecret))) << testing::PrintToString(words);
   }
 }
@@ -269,14 +271,14 @@ TEST_F(WrongPlaceTest, AWordBesideAHostIsNotRepeated) {
     SCOPED_TRACE(host);
     TCall call = {{"remote", host, "--user", "u", "--json"}};
     call.environment = {{"ZEP_BMC_PASSWORD", "ok-password"}};
-    TRun const run = zep_.Run(call);
+    TRun const run = fZep.Run(call);
     EXPECT_EQ(run.status, 64);
     EXPECT_THAT(run.errors, HasSubstr("zep: the host is not a host name or an address; "));
     EXPECT_THAT(run.output + run.errors, Not(HasSubstr(kSecret)));
     if (host.find('\n') != std::string::npos) continue;
     std::string const hosts = File("hosts", "# all\nbmc1\n\n" + host + "\n");
     call.arguments = {"remote", "--hosts", hosts, "--user", "u"};
-    TRun const list = zep_.Run(call);
+    TRun const list = fZep.Run(call);
     EXPECT_EQ(list.status, 1);
     EXPECT_THAT(list.output, HasSubstr("\"bmc1\"")) << "the others are asked";
     EXPECT_THAT(list.output, HasSubstr("\"line 4 of " + hosts + "\""));
@@ -292,37 +294,37 @@ using TVerbatimTest = WrongPlaceTest;
 TEST_F(TVerbatimTest, AReportKeepsItsValues) {
   TCall call = {{"report", "--sample", "--json"}};
   call.environment = {{"ZEP_BMC_PASSWORD", "1234"}};
-  nlohmann::json const identity = JsonOf(zep_.Run(call))["identity"];
+  nlohmann::json const identity = JsonOf(fZep.Run(call))["identity"];
   call.environment = {};
-  EXPECT_EQ(identity, JsonOf(zep_.Run(call))["identity"]);
+  EXPECT_EQ(identity, JsonOf(fZep.Run(call))["identity"]);
   EXPECT_THAT(identity["serialNumber"]["value"].get<std::string>(), HasSubstr("1234"));
 }
 
 TEST_F(TVerbatimTest, ClassesAndPathsKeepTheirNames) {
   TCall call = {{"classes"}};
   call.environment = {{"ZEP_BMC_PASSWORD", "root"}};
-  EXPECT_THAT(zep_.Run(call).output, HasSubstr("root/zep/host"));
-  EXPECT_THAT(zep_.Run(call).output, Not(HasSubstr("***")));
+  EXPECT_THAT(fZep.Run(call).output, HasSubstr("root/zep/host"));
+  EXPECT_THAT(fZep.Run(call).output, Not(HasSubstr("***")));
 }
 
 TEST_F(TVerbatimTest, AReportThatIsSentKeepsItsValues) {
   TCall call = {{"report", "--sample", "--json", "--send", "ftp://u:1234@127.0.0.1:1/"}};
-  call.environment = {{"TMPDIR", zep_.Path("tmp")}};
-  TRun const run = zep_.Run(call);
+  call.environment = {{"TMPDIR", fZep.Path("tmp")}};
+  TRun const run = fZep.Run(call);
   nlohmann::json const document = JsonOf(run);
   EXPECT_THAT(document["identity"]["serialNumber"]["value"].get<std::string>(), HasSubstr("1234"));
   EXPECT_THAT(document["identity"]["machineType"]["value"].get<std::string>(), HasSubstr("1234"));
   std::string const kept = document["sent"]["keptIn"];
   TCall const unpack = {{"run", "gzip", "-cd", kept}};
-  EXPECT_THAT(zep_.Run(unpack).output, HasSubstr(document["identity"]["serialNumber"]["value"].get<std::string>()));
-  EXPECT_THAT(zep_.Run(unpack).output, Not(HasSubstr("***")));
+  EXPECT_THAT(fZep.Run(unpack).output, HasSubstr(document["identity"]["serialNumber"]["value"].get<std::string>()));
+  EXPECT_THAT(fZep.Run(unpack).output, Not(HasSubstr("***")));
 }
 
 TEST_F(TVerbatimTest, SettingsKeepTheirValues) {
   File("work/zep.cfg", "proxy=u:topsecret@h\n");
   TCall call = {{"config"}};
-  call.directory = zep_.Path("work");
-  EXPECT_THAT(zep_.Run(call).output, HasSubstr("u:topsecret@h"));
+  call.directory = fZep.Path("work");
+  EXPECT_THAT(fZep.Run(call).output, HasSubstr("u:topsecret@h"));
 }
 
 }  // namespace
