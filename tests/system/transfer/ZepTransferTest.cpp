@@ -243,47 +243,121 @@ std::string Numbers(int from, int count) {
   return text;
 }
 
-TEST_F(ZepTransferTest, TheNextDownloadGoesOnWithThePart) {
+// A relay in front of the FTP server that breaks the first data connection after 100,000 bytes, and no other.
+std::vector<std::string> BreakingOnce(std::string const& serverPort, std::vector<std::string> options = {}) {
+  for (char const* option : {"--ftp", "--control", "--times", "1", "0"}) options.push_back(option);
+  options.push_back(serverPort);
+  options.push_back("100000");
+  return options;
+}
+
+TEST_F(ZepTransferTest, TheNextDownloadContinuesThePart) {
   std::string const text = Numbers(1000000, 300000), file = fDir.Path("f");
   WriteFile(Remote("big"), text);
-  TServer const relay("relay.py", {"--ftp", "--control", "0", fServer->Port(), "100000"});
-  ASSERT_EQ(Zep("get " + fServer->UrlAt(relay.Port(), "big") + " " + file).exitCode, kNothing);
+  TServer const relay("relay.py", BreakingOnce(fServer->Port(), {"--refuse", "2", "RETR"}));
+  std::string const url = fServer->UrlAt(relay.Port(), "big");
+  ASSERT_EQ(Zep("get " + url + " " + file).exitCode, kNothing);
   auto const arrived = fs::file_size(file + ".part");
   ASSERT_GT(arrived, 0u);
   ASSERT_LT(arrived, text.size());
+  EXPECT_EQ(ReadFile(file + ".part.from"), "zep get: the part beside this file is the beginning of\nftp://zep@127.0.0.1:" +
+                                               relay.Port() + "/big\n" + std::to_string(text.size()) + " bytes\n");
 
-  // One that cannot even connect leaves the part as it is, and so does one that is refused.
-  std::string const nobody = TServer("stall.py", {"0"}).Port();  // which is gone again
+  // A download that cannot connect, cannot log in, or is refused leaves the part as it is.
+  std::string const nobody = TServer("stall.py", {"0"}).Port();  // which has ended by now
   TProgramRun const unreached = Zep("get " + fServer->UrlAt(nobody, "big") + " " + file);
   EXPECT_EQ(unreached.exitCode, kNoConnection);
   EXPECT_THAT(unreached.output, HasSubstr(" that arrived are in " + file + ".part\n"));
   EXPECT_EQ(Zep("get ftp://zep:wrong@127.0.0.1:" + fServer->Port() + "/big " + file).exitCode, kNothing);
+  EXPECT_EQ(Zep("get " + url + " " + file).exitCode, kNothing);
   EXPECT_EQ(fs::file_size(file + ".part"), arrived);
 
-  TProgramRun const run = Zep("get " + Url("big") + " " + file);
+  TProgramRun const run = Zep("get " + url + " " + file);
   EXPECT_EQ(run.exitCode, kComplete) << run.output;
   EXPECT_THAT(fServer->Log(), HasSubstr("REST " + std::to_string(arrived)));
   EXPECT_TRUE(ReadFile(file) == text);
   EXPECT_EQ(NamesIn(fDir.Path()), std::vector<std::string>{"f"});
 }
 
-TEST_F(ZepTransferTest, APartOfAnotherVersionIsNotGoneOnWith) {
+void SetTime(std::string const& file, int seconds) { RunProgram("touch -d @" + std::to_string(seconds) + " " + Quoted(file)); }
+
+TEST_F(ZepTransferTest, APartOfAnotherVersionIsReplaced) {
   std::string const file = fDir.Path("f");
   WriteFile(Remote("big"), Numbers(1000000, 300000));
-  TServer const relay("relay.py", {"--ftp", "--control", "0", fServer->Port(), "100000"});
-  ASSERT_EQ(Zep("get " + fServer->UrlAt(relay.Port(), "big") + " " + file).exitCode, kNothing);
+  SetTime(Remote("big"), 1700000000);
+  TServer const relay("relay.py", BreakingOnce(fServer->Port()));
+  std::string const url = fServer->UrlAt(relay.Port(), "big");
+  ASSERT_EQ(Zep("get " + url + " " + file).exitCode, kNothing);
   std::string const text = Numbers(5000000, 300000);
   WriteFile(Remote("big"), text);
-  fs::last_write_time(Remote("big"), fs::last_write_time(Remote("big")) - std::chrono::hours(1));
-  TProgramRun const run = Zep("get " + Url("big") + " " + file);
+  SetTime(Remote("big"), 1700000001);
+  TProgramRun const run = Zep("get " + url + " " + file);
   EXPECT_EQ(run.exitCode, kComplete) << run.output;
   EXPECT_TRUE(ReadFile(file) == text);
 
-  // Nor one of unknown origin, though it be longer.
+  // So is a part of unknown origin, even a longer one.
   fs::remove(file);
   Local("f.part", std::string(5000000, 'x'));
+  SetTime(fDir.Path("f.part"), 1700000001);
   EXPECT_EQ(Zep("get " + Url("big") + " " + file).exitCode, kComplete);
   EXPECT_TRUE(ReadFile(file) == text);
+}
+
+// The second run finds another version and starts it anew, which the server refuses. The part is still of the old version.
+TEST_F(ZepTransferTest, APartKeepsTheTimeOfItsOwnVersion) {
+  std::string const file = fDir.Path("f"), text(2000000, 'N');
+  WriteFile(Remote("big"), std::string(2000000, 'O'));
+  SetTime(Remote("big"), 1700000000);
+  TServer const relay("relay.py", BreakingOnce(fServer->Port(), {"--refuse", "3", "RETR"}));
+  std::string const command = "get " + fServer->UrlAt(relay.Port(), "big") + " " + file;
+  ASSERT_EQ(Zep(command).exitCode, kNothing);
+  auto const arrived = fs::file_size(file + ".part");
+  WriteFile(Remote("big"), text);
+  SetTime(Remote("big"), 1700000001);
+  ASSERT_EQ(Zep(command).exitCode, kNothing);
+  ASSERT_THAT(fServer->Log(), HasSubstr("REST " + std::to_string(arrived)));
+  ASSERT_TRUE(ReadFile(file + ".part") == std::string(arrived, 'O'));
+  TProgramRun const run = Zep(command);
+  EXPECT_EQ(run.exitCode, kComplete) << run.output;
+  EXPECT_TRUE(ReadFile(file) == text);
+}
+
+TEST_F(ZepTransferTest, APartOfAnotherFileWithTheSameTimeIsReplaced) {
+  std::string const file = fDir.Path("f"), text(2000000, 'B');
+  WriteFile(Remote("a"), std::string(2000000, 'A'));
+  WriteFile(Remote("b"), text);
+  for (char const* name : {"a", "b"}) SetTime(Remote(name), 1700000000);
+  TServer const relay("relay.py", BreakingOnce(fServer->Port()));
+  ASSERT_EQ(Zep("get " + fServer->UrlAt(relay.Port(), "a") + " " + file).exitCode, kNothing);
+  TProgramRun const run = Zep("get " + fServer->UrlAt(relay.Port(), "b") + " " + file);
+  EXPECT_EQ(run.exitCode, kComplete) << run.output;
+  EXPECT_TRUE(ReadFile(file) == text);
+}
+
+TEST_F(ZepTransferTest, APartOfAVersionWithAnotherSizeIsReplaced) {
+  std::string const file = fDir.Path("f"), text(2000001, 'N');
+  TServer const relay("relay.py", BreakingOnce(fServer->Port()));
+  std::string const command = "get " + fServer->UrlAt(relay.Port(), "big") + " " + file;
+  WriteFile(Remote("big"), std::string(2000000, 'O'));
+  SetTime(Remote("big"), 1700000000);
+  ASSERT_EQ(Zep(command).exitCode, kNothing);
+  WriteFile(Remote("big"), text);
+  SetTime(Remote("big"), 1700000000);
+  TProgramRun const run = Zep(command);
+  EXPECT_EQ(run.exitCode, kComplete) << run.output;
+  EXPECT_TRUE(ReadFile(file) == text);
+}
+
+// The part is then not continued, and its name is another one's.
+TEST_F(ZepTransferTest, AForeignFileWithTheNameOfANoteStays) {
+  std::string const file = fDir.Path("f"), note = Local("f.part.from", "letters from home\n");
+  WriteFile(Remote("big"), std::string(2000000, 'x'));
+  TServer const relay("relay.py", BreakingOnce(fServer->Port()));
+  std::string const command = "get " + fServer->UrlAt(relay.Port(), "big") + " " + file;
+  ASSERT_EQ(Zep(command).exitCode, kNothing);
+  EXPECT_EQ(Zep(command).exitCode, kComplete);
+  EXPECT_EQ(ReadFile(note), "letters from home\n");
+  EXPECT_TRUE(ReadFile(file) == std::string(2000000, 'x'));
 }
 
 TEST_F(ZepTransferTest, AnUploadBearsAnotherNameUntilAllHasArrived) {
@@ -323,9 +397,11 @@ TEST_F(ZepTransferTest, ADownloadHasAGreatestSize) {
   EXPECT_THAT(run.output, EndsWith(": the file is larger than 1 MiB; --max-size allows more\n"));
   EXPECT_EQ(NamesIn(fDir.Path()), std::vector<std::string>{}) << "of no use";
 
-  // A part that was there stays, also one that is the whole file.
+  // A part from an earlier download stays, even when it is the whole file.
   fs::copy_file(Remote("big"), file + ".part");
-  RunProgram("touch -d @1700000000 " + Remote("big") + " " + file + ".part");
+  for (std::string const& name : {Remote("big"), file + ".part"}) SetTime(name, 1700000000);
+  Local("f.part.from", "zep get: the part beside this file is the beginning of\nftp://zep@127.0.0.1:" + fServer->Port() +
+                           "/big\n3000000 bytes\n");
   run = Zep("get --max-size 1M " + Url("big") + " " + file);
   EXPECT_EQ(run.exitCode, kNothing);
   EXPECT_THAT(run.output, HasSubstr("; --max-size allows more; the "));
@@ -590,7 +666,7 @@ TEST_F(ZepTransferTest, AFullDiskIsNamed) {
     return std::to_string(run.exitCode) + run.output + (fs::exists(fDir.Path("small/f")) ? "looks complete" : "");
   });
   EXPECT_THAT(outcome, testing::StartsWith("73zep: ftp://zep@"));
-  EXPECT_THAT(outcome, HasSubstr("No space left on device; the 64 KiB that arrived are in " + fDir.Path("small/f.part") + "\n"));
+  EXPECT_THAT(outcome, HasSubstr("No space left on device; the 60 KiB that arrived are in " + fDir.Path("small/f.part") + "\n"));
   EXPECT_THAT(outcome, Not(HasSubstr("looks complete")));
 }
 
@@ -734,6 +810,27 @@ TEST(ZepSftpTest, SendsAndFetchesByUrl) {
   EXPECT_EQ(run.exitCode, kComplete) << run.output;
   EXPECT_THAT(run.output, testing::StartsWith("sftp://zep@127.0.0.1:" + server.Port() + "/d/f, "));
   EXPECT_EQ(ReadFile(dir.Path("back")), "text");
+}
+
+// The part is changed in between, which shows that it was continued and not fetched again.
+TEST(ZepSftpTest, TheNextDownloadContinuesThePart) {
+  std::string const why = WhyNoServer("sftp.sh");
+  NEEDS(why.empty(), why);
+  TFileServer const server("sftp");
+  TTempDir const dir;
+  WriteFile(server.Tree().Path("big"), std::string(3000000, 'x'));
+  TServer const relay("relay.py", {"--times", "1", "0", server.Port(), "1000000"});
+  std::string const file = dir.Path("f"), command = "get " + server.UrlAt(relay.Port(), "big") + " " + file;
+  ASSERT_EQ(Zep(command).exitCode, kNothing);
+  auto const arrived = fs::file_size(file + ".part");
+  ASSERT_GT(arrived, 0u);
+  auto const time = fs::last_write_time(file + ".part");
+  WriteFile(file + ".part", std::string(arrived, 'y'));
+  fs::last_write_time(file + ".part", time);
+  TProgramRun const run = Zep(command);
+  EXPECT_EQ(run.exitCode, kComplete) << run.output;
+  EXPECT_TRUE(ReadFile(file) == std::string(arrived, 'y') + std::string(3000000 - arrived, 'x'));
+  EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"f"});
 }
 
 TEST_F(ZepTransferTest, ANameCannotAddACommand) {
