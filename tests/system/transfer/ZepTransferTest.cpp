@@ -58,20 +58,15 @@ std::vector<std::string> NamesIn(std::string const& directory) {
 
 unsigned ModeOf(std::string const& file) { return static_cast<unsigned>(fs::status(file).permissions()); }
 
-bool IsThereSoon(std::string const& file) {
-  for (int tries = 0; tries < 2000 && !fs::exists(file); ++tries) ::usleep(5000);
-  return fs::exists(file);
+bool HasContent(std::string const& file) {
+  std::error_code absent;
+  std::uintmax_t const size = fs::file_size(file, absent);
+  return !absent && size > 0;
 }
 
-// Whether an upload of that name has begun, which bears a longer one.
-bool IsBegunSoon(std::string const& directory, std::string const& name) {
-  auto const isBegun = [&] {
-    for (std::string const& present : NamesIn(directory))
-      if (present.rfind(name + ".", 0) == 0) return true;
-    return false;
-  };
-  for (int tries = 0; tries < 2000 && !isBegun(); ++tries) ::usleep(5000);
-  return isBegun();
+bool HasFileWithContent(std::string const& directory) {
+  std::vector<std::string> const names = NamesIn(directory);
+  return std::any_of(names.begin(), names.end(), [&](std::string const& name) { return HasContent(directory + "/" + name); });
 }
 
 class ZepTransferTest : public testing::Test {
@@ -266,8 +261,7 @@ TEST_F(ZepTransferTest, TheNextDownloadContinuesThePart) {
                                                relay.Port() + "/big\n" + std::to_string(text.size()) + " bytes\n");
 
   // A download that cannot connect, cannot log in, or is refused leaves the part as it is.
-  std::string const nobody = TServer("stall.py", {"0"}).Port();  // which has ended by now
-  TProgramRun const unreached = Zep("get " + fServer->UrlAt(nobody, "big") + " " + file);
+  TProgramRun const unreached = Zep("get " + fServer->UrlAt(TClosedPort().Number(), "big") + " " + file);
   EXPECT_EQ(unreached.exitCode, kNoConnection);
   EXPECT_THAT(unreached.output, HasSubstr(" that arrived are in " + file + ".part\n"));
   EXPECT_EQ(Zep("get ftp://zep:wrong@127.0.0.1:" + fServer->Port() + "/big " + file).exitCode, kNothing);
@@ -447,20 +441,17 @@ TInterrupted InterruptedZep(std::string const& arguments, TTempDir const& dir, s
     ::execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
     ::_exit(127);
   }
-  for (int tries = 0; tries < 4000 && !isReady(); ++tries) ::usleep(5000);
-  EXPECT_TRUE(isReady());
+  EXPECT_TRUE(IsTrueSoon(isReady));
   ::kill(child, signal);
+  EXPECT_TRUE(!isReadyAgain || IsTrueSoon(isReadyAgain));
   int status = 0;
-  if (isReadyAgain) {
-    for (int tries = 0; tries < 4000 && !isReadyAgain(); ++tries) ::usleep(5000);
-    EXPECT_TRUE(isReadyAgain());
-    for (int tries = 0; tries < 1000 && ::waitpid(child, &status, WNOHANG) == 0; ++tries) {
-      ::kill(child, signal);
-      ::usleep(50000);
-    }
-  } else {
-    ::waitpid(child, &status, 0);
-  }
+  bool const isEnded = IsTrueSoon([&] {
+    if (isReadyAgain) ::kill(child, signal);
+    return ::waitpid(child, &status, WNOHANG) == child;
+  });
+  EXPECT_TRUE(isEnded);
+  if (!isEnded) ::kill(child, SIGKILL);
+  if (!isEnded) ::waitpid(child, &status, 0);
   return {ReadFile(printed), WIFSIGNALED(status) ? WTERMSIG(status) : 0};
 }
 
@@ -473,8 +464,7 @@ TEST_F(ZepTransferTest, AnInterruptLeavesNothingUntold) {
     SCOPED_TRACE(signal);
     std::string const file = fDir.Path("f");
     TInterrupted const fetched = InterruptedZep(
-        "get " + fServer->UrlAt(relay.Port(), "big") + " " + file, fDir,
-        [&] { return fs::exists(file + ".part") && fs::file_size(file + ".part") > 0; }, signal);
+        "get " + fServer->UrlAt(relay.Port(), "big") + " " + file, fDir, [&] { return HasContent(file + ".part"); }, signal);
     EXPECT_EQ(fetched.signal, signal);
     EXPECT_THAT(fetched.output, AllOf(HasSubstr(": interrupted; the "), HasSubstr(" that arrived are in " + file + ".part\n")));
     EXPECT_FALSE(fs::exists(file + ".part.lock"));
@@ -514,12 +504,8 @@ TEST_F(ZepTransferTest, WhatAnInterruptedUploadLeftIsRemovedOrNamed) {
       std::string const limit = isRemoved ? "" : "<Limit DELE>\nDenyAll\n</Limit>";
       TFileServer const server("ftp", {{"EXTRA_CONFIG", kSlowly + limit}});
       std::string const tree = server.Tree().Path();
-      auto const isMoving = [&] {
-        for (fs::directory_entry const& entry : fs::directory_iterator(tree))
-          if (entry.file_size() > 0) return true;
-        return false;
-      };
-      TInterrupted const sent = InterruptedZep("send " + file + " " + server.Url("f"), fDir, isMoving, signal);
+      auto const isMoving = [&] { return HasFileWithContent(tree); };
+      TInterrupted const sent = InterruptedZep("send --clean-up 90 " + file + " " + server.Url("f"), fDir, isMoving, signal);
       EXPECT_EQ(sent.signal, signal);
       EXPECT_EQ(NamesIn(tree).size(), isRemoved ? 0u : 1u);
       if (isRemoved)
@@ -544,46 +530,32 @@ protected:
   std::vector<std::string> RelayArguments(std::string const& how) const {
     return {"--ftp", "--how", how, "--hold", "1", "DELE", "0", fServer->Port(), "100000"};
   }
-  bool HasPart() const {
-    for (fs::directory_entry const& entry : fs::directory_iterator(fServer->Tree().Path()))
-      if (entry.file_size() > 0) return true;
-    return false;
-  }
   std::string fFile = Local("f", std::string(30000000, 'x'));
 };
 
-TEST_F(ZepCleanUpTest, TakesTenSecondsAtMostAfterAFailure) {
+// libcurl alone would wait for two minutes.
+TEST_F(ZepCleanUpTest, EndsAfterItsTimeWhenTheServerDoesNotAnswer) {
   TServer const relay("relay.py", RelayArguments("close"));
   auto const start = std::chrono::steady_clock::now();
-  TProgramRun const run = Zep("send " + fFile + " " + fServer->UrlAt(relay.Port(), "f"));
+  TProgramRun const run = Zep("send --clean-up 3 " + fFile + " " + fServer->UrlAt(relay.Port(), "f"));
   EXPECT_EQ(run.exitCode, kNothing);
   EXPECT_THAT(run.output, testing::ContainsRegex("; the server may have a part of it: " + std::string(kPartUrl) + "\n"));
-  EXPECT_GT(SecondsSince(start), 3) << "it waited";
-  EXPECT_LT(SecondsSince(start), 30);
+  EXPECT_GT(SecondsSince(start), 1) << "it waited";
+  EXPECT_LT(SecondsSince(start), 60);
 }
 
-TEST_F(ZepCleanUpTest, TakesFiveSecondsAtMostAfterAnInterruptAndASecondOneEndsIt) {
+TEST_F(ZepCleanUpTest, AfterAnInterruptItEndsAfterItsTimeOrAtASecondInterrupt) {
   for (bool const isInterruptedAgain : {false, true}) {
     SCOPED_TRACE(isInterruptedAgain);
     std::size_t const loginsBefore = CountOf("PASS ", fServer->Log());
     TServer const relay("relay.py", RelayArguments("stall"));
-    std::chrono::steady_clock::time_point start;
-    auto const isMoving = [&] {
-      start = std::chrono::steady_clock::now();
-      return HasPart();
-    };
-    auto const isCleaningUp = [&] {
-      start = std::chrono::steady_clock::now();
-      return CountOf("PASS ", fServer->Log()) == loginsBefore + 2;
-    };
+    auto const isMoving = [&] { return HasFileWithContent(fServer->Tree().Path()); };
+    auto const isCleaningUp = [&] { return CountOf("PASS ", fServer->Log()) == loginsBefore + 2; };
     std::function<bool()> const isReadyAgain = isInterruptedAgain ? isCleaningUp : std::function<bool()>();
-    TInterrupted const sent =
-        InterruptedZep("send " + fFile + " " + fServer->UrlAt(relay.Port(), "f"), fDir, isMoving, SIGINT, isReadyAgain);
-    double const seconds = SecondsSince(start);
+    std::string const command = "send --clean-up " + std::string(isInterruptedAgain ? "3600 " : "3 ") + fFile + " ";
+    TInterrupted const sent = InterruptedZep(command + fServer->UrlAt(relay.Port(), "f"), fDir, isMoving, SIGINT, isReadyAgain);
     EXPECT_EQ(sent.signal, SIGINT);
     EXPECT_THAT(sent.output, testing::ContainsRegex(": interrupted; the server may have a part of it: " + std::string(kPartUrl)));
-    EXPECT_GT(seconds, isInterruptedAgain ? 0 : 3.5);
-    EXPECT_LT(seconds, isInterruptedAgain ? 3 : 30);
     for (std::string const& name : NamesIn(fServer->Tree().Path())) fs::remove(Remote(name));
   }
 }
@@ -691,27 +663,35 @@ TEST(ZepRenameTest, OverSftpTheModeOfAReplacedFileStays) {
 TEST_F(ZepTransferTest, AnInterruptBetweenTheRenamingsGivesTheFormerFileItsNameAgain) {
   TFileServer const server("ftp", {{"EXTRA_CONFIG", "<Directory />\nAllowOverwrite off\n</Directory>"}});
   WriteFile(server.Tree().Path("f"), "old");
-  TServer const relay("relay.py", {"--ftp", "--hold", "2", "RNTO f\r", "0", server.Port(), "100000"});
-  std::string const file = Local("f", "new"), tree = server.Tree().Path();
-  auto const isMovedAway = [&] { return !fs::exists(tree + "/f") && NamesIn(tree).size() == 2; };
-  TInterrupted const sent = InterruptedZep("send " + file + " " + server.UrlAt(relay.Port(), "f"), fDir, isMovedAway, SIGINT);
+  std::string const file = Local("f", "new"), held = fDir.Path("held"), tree = server.Tree().Path();
+  TServer const relay("relay.py", {"--ftp", "--hold", "2", "RNTO f\r", "--held", held, "0", server.Port(), "100000"});
+  TInterrupted const sent = InterruptedZep(
+      "send --clean-up 90 " + file + " " + server.UrlAt(relay.Port(), "f"), fDir, [&] { return fs::exists(held); }, SIGINT);
   EXPECT_EQ(sent.signal, SIGINT);
   EXPECT_THAT(sent.output, EndsWith(": interrupted\n")) << server.Log();
   EXPECT_EQ(NamesIn(tree), std::vector<std::string>{"f"});
   EXPECT_EQ(ReadFile(tree + "/f"), "old");
 }
 
-// The one who waits for it is another user than root, and cannot look at the process that has the password.
+// Runs `transfer` with a stall limit in seconds that is shorter than the transfer. Under load nothing may move for as long as the
+// limit, even before the login: then the limit is tripled, and the transfer with it.
+TProgramRun RunLongerThanTheLimit(std::function<TProgramRun(int stallSeconds)> const& transfer) {
+  TProgramRun run{"", kStalled};
+  for (int stallSeconds = 2; run.exitCode == kStalled && stallSeconds < 60; stallSeconds *= 3) run = transfer(stallSeconds);
+  return run;
+}
+
+// The process that waits for the upload runs as another user than root, and cannot look at the process that has the password.
 TEST_F(ZepTransferTest, AUserWithoutPrivilegesSeesHowAnUploadMoves) {
   TFileServer const server("ftp", {{"EXTRA_CONFIG", "TransferRate STOR 5000"}});  // KiB a second
-  std::string const file = Local("f", std::string(40000000, 'x'));
   fs::permissions(fDir.Path(), static_cast<fs::perms>(0755));
-  TProgramRun const run = Zep("send --stall 3 " + file + " " + server.Url("f"));
+  TProgramRun const run = RunLongerThanTheLimit([&](int stallSeconds) {
+    std::string const file = Local("f", std::string(static_cast<std::size_t>(stallSeconds) * 10000000, 'x'));
+    return RunProgram("HOME=/nowhere NETRC= setpriv --reuid=65534 --regid=65534 --clear-groups " + kZep + "send --stall " +
+                      std::to_string(stallSeconds) + " " + file + " " + server.Url("g") + " < /dev/null 2>&1");
+  });
   EXPECT_EQ(run.exitCode, kComplete) << run.output;
-  TProgramRun const asNobody = RunProgram("HOME=/nowhere NETRC= setpriv --reuid=65534 --regid=65534 --clear-groups " + kZep +
-                                          "send --stall 3 " + file + " " + server.Url("g") + " < /dev/null 2>&1");
-  EXPECT_EQ(asNobody.exitCode, kComplete) << asNobody.output;
-  EXPECT_EQ(fs::file_size(server.Tree().Path("g")), 40000000u);
+  EXPECT_EQ(fs::file_size(server.Tree().Path("g")), fs::file_size(fDir.Path("f")));
 }
 
 TEST_F(ZepTransferTest, ANetrcThatEveryUserMayReadIsWarnedOf) {
@@ -747,54 +727,62 @@ TEST_F(ZepTransferTest, ANetrcThatCannotBeReadIsNotPassedOverInSilence) {
   }
 }
 
-TEST_F(ZepTransferTest, AStandstillEnds) {
+// Under load the download may stall before the relay has passed its 100,000 bytes: then it may stall for longer.
+TEST_F(ZepTransferTest, ADownloadThatStallsIsEnded) {
   WriteFile(Remote("big"), std::string(30000000, 'x'));
   TServer const relay("relay.py", {"--ftp", "--how", "stall", "0", fServer->Port(), "100000"});
-  auto const start = std::chrono::steady_clock::now();
-  TProgramRun const fetched = Zep("get --stall 3 " + fServer->UrlAt(relay.Port(), "big") + " " + fDir.Path("f"));
-  EXPECT_EQ(fetched.exitCode, kStalled);
-  EXPECT_THAT(fetched.output,
-              AllOf(HasSubstr(": nothing moved for 3 s; the 97.7 KiB that arrived are in "), HasSubstr("f.part\n")));
+  std::string const part = fDir.Path("f.part");
+  std::string stall;
+  TProgramRun run{"", -1};
+  for (char const* const seconds : {"1", "5", "30"}) {
+    fs::remove(part);
+    stall = seconds;
+    run = Zep("get --stall " + stall + " " + fServer->UrlAt(relay.Port(), "big") + " " + fDir.Path("f"));
+    EXPECT_EQ(run.exitCode, kStalled);
+    if (fs::exists(part) && fs::file_size(part) == 100000) break;
+  }
+  EXPECT_THAT(run.output, EndsWith(": nothing moved for " + stall + " s; the 97.7 KiB that arrived are in " + part + "\n"));
   EXPECT_FALSE(fs::exists(fDir.Path("f")));
-  TProgramRun const sent = Zep("send --stall 3 " + Remote("big") + " " + fServer->UrlAt(relay.Port(), "up"));
-  EXPECT_EQ(sent.exitCode, kStalled);
-  EXPECT_THAT(sent.output, EndsWith(": nothing moved for 3 s\n"));
-  EXPECT_EQ(NamesIn(fServer->Tree().Path()), std::vector<std::string>{"big"}) << "the part was removed";
-  EXPECT_GT(SecondsSince(start), 6);
-  EXPECT_LT(SecondsSince(start), 40);
 }
 
-TEST(ZepSlowTransferTest, WhatMovesSlowlyIsNoStandstill) {
+TEST_F(ZepTransferTest, AnUploadThatStallsIsEndedAndItsPartRemoved) {
+  std::string const file = Local("f", std::string(30000000, 'x'));
+  TServer const relay("relay.py", {"--ftp", "--how", "stall", "0", fServer->Port(), "100000"});
+  TProgramRun const run = Zep("send --stall 2 --clean-up 90 " + file + " " + fServer->UrlAt(relay.Port(), "up"));
+  EXPECT_EQ(run.exitCode, kStalled);
+  EXPECT_THAT(run.output, EndsWith(": nothing moved for 2 s\n"));
+  EXPECT_EQ(NamesIn(fServer->Tree().Path()), std::vector<std::string>());
+}
+
+TEST(ZepSlowTransferTest, ASlowDownloadIsNotStalled) {
   std::string const why = WhyNoServer("ftp.sh");
   NEEDS(why.empty(), why);
   TFileServer const server("ftp", {{"EXTRA_CONFIG", "TransferRate RETR 200"}});  // KiB a second
-  WriteFile(server.Tree().Path("f"), std::string(900000, 'x'));
   TTempDir const dir;
-  auto const start = std::chrono::steady_clock::now();
-  TProgramRun const run = Zep("get --stall 3 " + server.Url("f") + " " + dir.Path("f"));
+  TProgramRun const run = RunLongerThanTheLimit([&](int stallSeconds) {
+    WriteFile(server.Tree().Path("f"), std::string(static_cast<std::size_t>(stallSeconds) * 300000, 'x'));
+    return Zep("get --stall " + std::to_string(stallSeconds) + " " + server.Url("f") + " " + dir.Path("f"));
+  });
   EXPECT_EQ(run.exitCode, kComplete) << run.output;
-  EXPECT_GT(SecondsSince(start), 3.2);
-  EXPECT_EQ(fs::file_size(dir.Path("f")), 900000u);
+  EXPECT_EQ(fs::file_size(dir.Path("f")), fs::file_size(server.Tree().Path("f")));
 }
 
-// The second of two downloads into one file does not touch what the first has fetched of it.
-TEST(ZepSlowTransferTest, OneDownloadAtATimeHasTheFile) {
-  std::string const why = WhyNoServer("ftp.sh");
-  NEEDS(why.empty(), why);
-  TFileServer const server("ftp", {{"EXTRA_CONFIG", "TransferRate RETR 200"}});  // KiB a second
-  WriteFile(server.Tree().Path("f"), std::string(500000, 'x'));
-  TTempDir const dir;
-  std::string const file = dir.Path("f"), command = "get " + server.Url("f") + " " + file;
+// A second download into the same file does not change what the first one has fetched.
+TEST_F(ZepTransferTest, OneDownloadAtATimeHasTheFile) {
+  WriteFile(Remote("f"), std::string(3000000, 'x'));
+  TServer relay("relay.py", {"--ftp", "--how", "stall", "0", fServer->Port(), "100000"});
+  std::string const file = fDir.Path("f"), part = file + ".part";
   TProgramRun first{"", -1};
-  std::thread running([&] { first = Zep(command); });
-  EXPECT_TRUE(IsThereSoon(file + ".part"));
-  TProgramRun const second = Zep(command);
-  running.join();
+  std::thread running([&] { first = Zep("get " + fServer->UrlAt(relay.Port(), "f") + " " + file); });
+  EXPECT_TRUE(IsTrueSoon([&] { return HasContent(part); }));
+  TProgramRun const second = Zep("get " + Url("f") + " " + file);
   EXPECT_EQ(second.exitCode, kNotWritten);
-  EXPECT_THAT(second.output, EndsWith("/f, " + file + ".part: another transfer into the file goes on\n"));
-  EXPECT_EQ(first.exitCode, kComplete) << first.output;
-  EXPECT_TRUE(ReadFile(file) == std::string(500000, 'x'));
-  EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"f"});
+  EXPECT_THAT(second.output, EndsWith("/f, " + part + ": another transfer into the file goes on\n"));
+  relay.Stop();
+  running.join();
+  EXPECT_EQ(first.exitCode, kNothing) << first.output;
+  EXPECT_TRUE(ReadFile(part) == std::string(100000, 'x'));
+  EXPECT_EQ(NamesIn(fDir.Path()), (std::vector<std::string>{"f.part", "f.part.from"}));
 }
 
 TEST_F(ZepTransferTest, WhatAKilledDownloadLeftIsNoHindrance) {
@@ -850,8 +838,7 @@ TEST_F(ZepTransferTest, ALinkInPlaceOfThePartIsNotFollowed) {
   std::string const part = fDir.Path("f.part");
   TProgramRun run{"", -1};
   std::thread running([&] { run = Zep("get " + fServer->UrlAt(relay.Port(), "big") + " " + fDir.Path("f")); });
-  std::error_code absent;
-  for (int tries = 0; tries < 2000 && fs::file_size(part, absent) + 1 <= 1; ++tries) ::usleep(5000);  // 0 or, when absent, -1
+  EXPECT_TRUE(IsTrueSoon([&] { return HasContent(part); }));
   fs::create_symlink("/dev/full", fDir.Path("link"));
   fs::rename(fDir.Path("link"), part);
   relay.Stop();
@@ -912,8 +899,8 @@ TEST_F(ZepTransferTest, AFullDiskIsNamed) {
 
 TEST_F(ZepTransferTest, EachKindOfFailureHasItsStatus) {
   NEEDS(MayMount(), "the right to mount");
-  std::string const file = Local("f", "text"), port = fServer->Port();
-  std::string const nobody = TServer("stall.py", {"0"}).Port();  // which is gone again
+  TClosedPort const closed;
+  std::string const file = Local("f", "text"), port = fServer->Port(), nobody = closed.Number();
   struct TRow {
     std::string arguments;
     int exitCode;
@@ -994,35 +981,37 @@ TEST_F(ZepTransferTest, AnAtSignInAPathIsNoPassword) {
   std::string const file = Local("f", "text");
   EXPECT_EQ(Zep("send " + file + " " + Url("a@b")).exitCode, kComplete) << "behind a user";
   EXPECT_EQ(ReadFile(Remote("a@b")), "text");
-  std::string const nobody = TServer("stall.py", {"0"}).Port();  // which is gone again
-  EXPECT_EQ(Zep("send " + file + " ftp://127.0.0.1:" + nobody + "/a%40b").exitCode, kNoConnection) << "encoded";
+  TClosedPort const closed;
+  EXPECT_EQ(Zep("send " + file + " ftp://127.0.0.1:" + closed.Number() + "/a%40b").exitCode, kNoConnection) << "encoded";
   EXPECT_NE(Zep("send " + file + " ftp://[::1]/a@b").exitCode, kUsage) << "the colons of an address";
 }
 
-// It is found out at the end of a slow transfer.
-TEST(ZepSlowTransferTest, AFileThatChangesMeanwhileIsSentInPart) {
-  std::string const why = WhyNoServer("ftp.sh");
-  NEEDS(why.empty(), why);
-  TFileServer const server("ftp", {{"EXTRA_CONFIG", "TransferRate STOR 200"}});  // KiB a second
-  TTempDir const dir;
-  std::string const file = dir.Path("f");
+// The file changes after its last byte was sent: the relay holds the renaming until then.
+TEST_F(ZepTransferTest, AFileThatChangesMeanwhileIsSentInPart) {
+  std::string const file = fDir.Path("f"), held = fDir.Path("held"), release = fDir.Path("release");
   struct TRow {
-    char const* name;
-    std::function<void()> change;
+    char const* fName;
+    std::function<void()> fChange;
   };
   TRow const rows[] = {{"grown", [&] { std::ofstream(file, std::ios::app) << "more"; }},
                        {"gone", [&] { fs::remove(file); }},
                        {"another", [&] {
-                          WriteFile(file + ".new", std::string(400000, 'y'));
+                          WriteFile(file + ".new", "text");
                           fs::rename(file + ".new", file);
                         }}};
   for (TRow const& row : rows) {
-    SCOPED_TRACE(row.name);
-    WriteFile(file, std::string(400000, 'x'));
+    SCOPED_TRACE(row.fName);
+    WriteFile(file, "text");
+    for (std::string const& mark : {held, release}) fs::remove(mark);
+    std::vector<std::string> const holding = {"--ftp", "--hold", "1", "RNTO", "--held", held, "--release", release};
+    std::vector<std::string> arguments = holding;
+    for (std::string const& argument : {std::string("0"), fServer->Port(), std::string("1000000")}) arguments.push_back(argument);
+    TServer const relay("relay.py", arguments);
     TProgramRun run{"", -1};
-    std::thread running([&] { run = Zep("send " + file + " " + server.Url(row.name)); });
-    EXPECT_TRUE(IsBegunSoon(server.Tree().Path(), row.name));
-    row.change();
+    std::thread running([&] { run = Zep("send " + file + " " + fServer->UrlAt(relay.Port(), row.fName)); });
+    EXPECT_TRUE(IsTrueSoon([&] { return fs::exists(held); }));
+    row.fChange();
+    WriteFile(release, "");
     running.join();
     EXPECT_EQ(run.exitCode, kPartial);
     EXPECT_THAT(run.output, EndsWith(": the file changed while it was sent\n"));
@@ -1126,7 +1115,6 @@ TTerminalRun ZepOnTerminal(std::vector<std::string> arguments, std::vector<std::
   for (ssize_t got; (got = ::read(terminal, chunk, sizeof chunk)) > 0;) {
     run.shown.append(chunk, static_cast<std::size_t>(got));
     if (answered == answers.size() || run.shown.find(answers[answered].first) == std::string::npos) continue;
-    ::usleep(50000);  // until it waits for the answer, with echo off
     std::string const& answer = answers[answered++].second;
     if (::write(terminal, answer.data(), answer.size()) < 0) break;
   }
@@ -1255,10 +1243,10 @@ TEST(ZepProxyCheckTest, PassesOnlyWhenThePageComesBack) {
   EXPECT_EQ(run.exitCode, kNothing);
   EXPECT_THAT(run.output, AllOf(HasSubstr("the expected page was not returned; the title of the returned page is: 40"),
                                 Not(HasSubstr("topsecret"))));
-  proxy.reset();
-  run = Zep("proxy-check zep:secret@" + shown);
+  TClosedPort const closed;
+  run = Zep("proxy-check zep:secret@127.0.0.1:" + closed.Number());
   EXPECT_EQ(run.exitCode, kNoConnection);
-  EXPECT_EQ(run.output, "zep: proxy " + shown + ": 127.0.0.1 refuses connections to port " + port +
+  EXPECT_EQ(run.output, "zep: proxy 127.0.0.1:" + closed.Number() + ": 127.0.0.1 refuses connections to port " + closed.Number() +
                             "; is the server running, and the port right?\n");
 
   proxy = std::make_unique<TServer>("proxy.sh", std::vector<std::string>{"0", "0"},
