@@ -916,7 +916,7 @@ TEST_F(ZepTransferTest, EachKindOfFailureHasItsStatus) {
        ": Error connecting to Server: 127.0.0.1 refuses connections to port " + nobody + ";"},
       {"send " + file + " ftp://zep:topsecret@no-such-host.invalid/f", kNoConnection,
        ": Error connecting to Server: the host name no-such-host.invalid "},
-      {"send " + file + " --as x ftp://zep:topsecret@127.0.0.1/f", kUsage, "the URL names the file already"},
+      {"send " + file + " --as x ftp://zep:topsecret@127.0.0.1/f", kUsage, "the URL already contains the file name"},
       {"get ftp://zep:topsecret@127.0.0.1:" + nobody + "/f " + fDir.Path("x"), kNoConnection, "Error connecting to Server"},
       {"send " + fDir.Path("none") + " ftp://zep:topsecret@127.0.0.1/f", kNoInput, "No such file or directory"},
       {"send " + fDir.Path() + " ftp://zep:topsecret@127.0.0.1/f", kNoInput, "it is not a regular file"},
