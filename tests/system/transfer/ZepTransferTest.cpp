@@ -67,6 +67,11 @@ bool HasContent(std::string const& file) {
   return !absent && size > 0;
 }
 
+bool HasSize(std::string const& file, std::uintmax_t size) {
+  std::error_code absent;
+  return fs::file_size(file, absent) == size && !absent;
+}
+
 bool HasFileWithContent(std::string const& directory) {
   std::vector<std::string> const names = NamesIn(directory);
   return std::any_of(names.begin(), names.end(), [&](std::string const& name) { return HasContent(directory + "/" + name); });
@@ -569,10 +574,11 @@ TEST_F(ZepTransferTest, APartThatIsNotARegularFileIsRefused) {
 int OpenFlagsOf(std::string const& file) {
   for (fs::directory_entry const& process : fs::directory_iterator("/proc")) {
     std::error_code gone;
-    for (fs::directory_entry const& opened : fs::directory_iterator(process.path() / "fd", gone)) {
-      if (fs::read_symlink(opened.path(), gone) != file) continue;
-      std::string const info = ReadFile((process.path() / "fdinfo" / opened.path().filename()).string());
-      return std::stoi(info.substr(info.find("flags:") + 6), nullptr, 8);
+    for (fs::directory_iterator opened(process.path() / "fd", gone), end; !gone && opened != end; opened.increment(gone)) {
+      std::error_code closed;
+      if (fs::read_symlink(opened->path(), closed) != file) continue;
+      std::string const info = ReadFile((process.path() / "fdinfo" / opened->path().filename()).string());
+      if (!info.empty()) return std::stoi(info.substr(info.find("flags:") + 6), nullptr, 8);
     }
   }
   return -1;
@@ -660,6 +666,31 @@ TEST_F(ZepCleanUpTest, AfterAnInterruptItEndsAfterItsTimeOrAtASecondInterrupt) {
     EXPECT_EQ(sent.signal, SIGINT);
     EXPECT_THAT(sent.output, testing::ContainsRegex(": interrupted; the server may have a part of it: " + std::string(kPartUrl)));
     for (std::string const& name : NamesIn(fServer->Tree().Path())) fs::remove(Remote(name));
+  }
+}
+
+// The server does not rename, so that the file is sent to the place of the earlier one. The relay breaks that, which is the
+// second sending when the server takes the temporary name.
+TEST_F(ZepTransferTest, TheLossOfTheEarlierFileIsReported) {
+  constexpr uid_t kNobody = 65534;
+  struct TRow {
+    char const* fRefused;
+    char const* fBroken;  // the connection
+    char const* fReason;
+  };
+  TRow const rows[] = {{"RNFR", "1", "; the earlier file of that name is lost\n"},
+                       {"STOR f.", "0", "; if there was an earlier file of that name, it is lost\n"}};
+  std::string const file = Local("f", std::string(3000000, 'x'));
+  for (TRow const& row : rows) {
+    SCOPED_TRACE(row.fRefused);
+    WriteFile(Remote("f"), "old");
+    EXPECT_EQ(::chown(Remote("f").c_str(), kNobody, kNobody), 0);  // who may write to it
+    TServer const relay("relay.py", {"--ftp", "--control", "--refuse", "0", row.fRefused, "--skip", row.fBroken, "--times", "1",
+                                     "0", fServer->Port(), "100000"});
+    TProgramRun const run = Zep("send --clean-up 90 " + file + " " + fServer->UrlAt(relay.Port(), "f"));
+    EXPECT_EQ(run.exitCode, kNothing);
+    EXPECT_THAT(run.output, EndsWith(row.fReason)) << fServer->Log();
+    EXPECT_EQ(NamesIn(fServer->Tree().Path()), std::vector<std::string>());
   }
 }
 
@@ -814,15 +845,16 @@ TEST_F(ZepHiddenDirectoryTest, ACheckWithoutAnAnswerReplacesNothing) {
   if (IsSkipped()) return;
   MakeDirectory("uploads", kFtpUser, 0755);
   struct TRow {
-    char const* fOption;
+    char const* fRelayOption;
+    std::string fOptions;
     int fExitCode;
     std::string fReason;
   };
-  TRow const rows[] = {{"--hold", kStalled, ": nothing moved for 2 s\n"}, {"--cut", kNothing, "\n"}};
+  TRow const rows[] = {{"--hold", "--stall 2 ", kStalled, ": nothing moved for 2 s\n"}, {"--cut", "", kNothing, "\n"}};
   for (TRow const& row : rows) {
-    SCOPED_TRACE(row.fOption);
-    TServer const relay("relay.py", {"--ftp", row.fOption, "1", "CWD uploads", "0", fServer->Port(), "1000000"});
-    TProgramRun const run = Send("--stall 2 --clean-up 90 ", fServer->UrlAt(relay.Port(), "uploads"));
+    SCOPED_TRACE(row.fRelayOption);
+    TServer const relay("relay.py", {"--ftp", row.fRelayOption, "1", "CWD uploads", "0", fServer->Port(), "1000000"});
+    TProgramRun const run = Send(row.fOptions + "--clean-up 90 ", fServer->UrlAt(relay.Port(), "uploads"));
     EXPECT_EQ(run.exitCode, row.fExitCode);
     EXPECT_THAT(run.output, EndsWith(row.fReason));
     ExpectDirectoryAlone("", "uploads");
@@ -858,6 +890,74 @@ TEST_F(ZepTransferTest, AnEmptyPlaceIsReported) {
   EXPECT_EQ(ReadFile(tree + "/" + former), "old");
   EXPECT_THAT(run.output, EndsWith("; no file has the name " + url + "f now: the earlier file is " + url + former + "\n"));
 }
+
+// The server opens or renames a file, and the relay loses its reply. Then the server cannot be reached, or it can again.
+class ZepLostReplyTest : public testing::TestWithParam<bool> {
+protected:
+  void SetUp() override {
+    std::string const why = WhyNoServer("sftp.sh");
+    NEEDS(why.empty(), why);
+    fServer = std::make_unique<TFileServer>("sftp");
+    WriteFile(fDir.Path("f"), "new");
+    fs::create_directory(Tree());
+  }
+
+  std::string Tree() const { return fServer->Tree().Path("d"); }
+
+  // Sends the file through a relay that loses the reply when this has become of the files.
+  TProgramRun Send(std::string const& event, std::string const& files) const {
+    std::vector<std::string> arguments = {"--lose", event, Tree() + "/" + files, "0", fServer->Port(), "1000000000"};
+    if (IsReachableAgain()) arguments.insert(arguments.begin(), {"--times", "1"});
+    TServer const relay("relay.py", arguments);
+    return Zep("send --json --clean-up 90 " + fDir.Path("f") + " " + fServer->UrlAt(relay.Port(), "d/f"));
+  }
+
+  static bool IsReachableAgain() { return GetParam(); }
+
+  // That the server has files with these contents, other than "f", and that the message and the document name them.
+  void ExpectLeft(TProgramRun const& run, std::vector<std::string> const& contents) const {
+    std::vector<std::string> found;
+    for (std::string const& name : NamesIn(Tree()))
+      if (name != "f") {
+        found.push_back(ReadFile(Tree() + "/" + name));
+        EXPECT_EQ(CountOf("/d/" + name, run.output), 3u)
+            << "the reason in message and document, and leftOnServer: " << run.output;
+      }
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, contents) << run.output;
+  }
+
+  TTempDir fDir;
+  std::unique_ptr<TFileServer> fServer;
+};
+
+TEST_P(ZepLostReplyTest, TheEarlierFileThatMadeWayIsRestoredOrNamed) {
+  WriteFile(Tree() + "/f", "old");
+  TProgramRun const run = Send("missing", "f");
+  EXPECT_EQ(run.exitCode, kNothing) << run.output;
+  EXPECT_EQ(ReadFile(Tree() + "/f"), IsReachableAgain() ? "old" : "");
+  ExpectLeft(run, IsReachableAgain() ? std::vector<std::string>{} : std::vector<std::string>{"new", "old"});
+}
+
+TEST_P(ZepLostReplyTest, TheTemporaryFileIsRemovedOrNamed) {
+  TProgramRun const run = Send("made", "f.*.part");
+  EXPECT_EQ(run.exitCode, kNothing) << run.output;
+  EXPECT_FALSE(fs::exists(Tree() + "/f"));
+  ExpectLeft(run, IsReachableAgain() ? std::vector<std::string>{} : std::vector<std::string>{""});
+}
+
+TEST_P(ZepLostReplyTest, TheNameOfACompleteFileIsReported) {
+  TProgramRun const run = Send("made", "f");
+  EXPECT_EQ(run.exitCode, kNothing) << run.output;
+  EXPECT_EQ(ReadFile(Tree() + "/f"), "new");
+  EXPECT_THAT(run.output,
+              testing::ContainsRegex(": the connection was lost before the server answered; the server may have a part "
+                                     "of it: sftp://[^ ]*/d/f\\.[0-9a-f]{8}\\.part, or the complete file: "
+                                     "sftp://[^ ]*/d/f\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(With, ZepLostReplyTest, testing::Bool(),
+                         [](auto const& isReachable) { return isReachable.param ? "AServerThatIsBack" : "NoServerAfterwards"; });
 
 TEST(ZepRenameTest, OverSftpTheModeOfAReplacedFileStays) {
   std::string const why = WhyNoServer("sftp.sh");
@@ -908,6 +1008,16 @@ TProgramRun RunLongerThanTheLimit(std::function<TProgramRun(int stallSeconds)> c
   TProgramRun run{"", kStalled};
   for (int stallSeconds = 2; run.exitCode == kStalled && stallSeconds < 60; stallSeconds *= 3) run = transfer(stallSeconds);
   return run;
+}
+
+TEST_F(ZepCleanUpTest, MayTakeLongerThanAStandstill) {
+  TServer const relay("relay.py", RelayArguments("close"));
+  TProgramRun const run = RunLongerThanTheLimit([&](int stallSeconds) {
+    return Zep("send --stall " + std::to_string(stallSeconds) + " --clean-up " + std::to_string(4 * stallSeconds) + " " + fFile +
+               " " + fServer->UrlAt(relay.Port(), "f"));
+  });
+  EXPECT_EQ(run.exitCode, kNothing);
+  EXPECT_THAT(run.output, AllOf(HasSubstr("Error performing command: "), HasSubstr("; the server may have a part of it: ")));
 }
 
 // The process that waits for the upload runs as another user than root, and cannot look at the process that has the password.
@@ -1003,7 +1113,7 @@ TEST_F(ZepTransferTest, OneDownloadAtATimeHasTheFile) {
   std::string const file = fDir.Path("f"), part = file + ".part";
   TProgramRun first{"", -1};
   std::thread running([&] { first = Zep("get " + fServer->UrlAt(relay.Port(), "f") + " " + file); });
-  EXPECT_TRUE(IsTrueSoon([&] { return HasContent(part); }));
+  EXPECT_TRUE(IsTrueSoon([&] { return HasSize(part, 100000); }));
   TProgramRun const second = Zep("get " + Url("f") + " " + file);
   EXPECT_EQ(second.exitCode, kNotWritten);
   EXPECT_THAT(second.output, EndsWith("/f, " + part + ": another transfer into the file is running\n"));
@@ -1061,20 +1171,38 @@ TEST_F(ZepTransferTest, OnlyTheOwnerMayReadAPart) {
   EXPECT_EQ(ModeOf(part), 0600u);
 }
 
-// Whether the disk is full is tried only with the part itself.
-TEST_F(ZepTransferTest, ALinkInPlaceOfThePartIsNotFollowed) {
-  WriteFile(Remote("big"), std::string(30000000, 'x'));
-  TServer relay("relay.py", {"--ftp", "--how", "stall", "0", fServer->Port(), "100000"});
-  std::string const part = fDir.Path("f.part");
-  TProgramRun run{"", -1};
-  std::thread running([&] { run = Zep("get " + fServer->UrlAt(relay.Port(), "big") + " " + fDir.Path("f")); });
-  EXPECT_TRUE(IsTrueSoon([&] { return HasContent(part); }));
-  fs::create_symlink("/dev/full", fDir.Path("link"));
-  fs::rename(fDir.Path("link"), part);
-  relay.Stop();
-  running.join();
-  EXPECT_EQ(run.exitCode, kNothing) << run.output;
-  EXPECT_THAT(run.output, Not(HasSubstr("No space left on device")));
+// The relay holds the end of the connection until the part has been changed.
+TEST_F(ZepTransferTest, APartThatIsNoLongerTheDownloadDoesNotReplaceTheFile) {
+  WriteFile(Remote("f"), "text");
+  std::string const file = Local("f", "old"), part = file + ".part", other = Local("other", "text");
+  std::string const held = fDir.Path("held"), release = fDir.Path("release");
+  struct TRow {
+    char const* fWhat;
+    std::function<void()> fChange;
+  };
+  TRow const rows[] = {{"removed", [&] { fs::remove(part); }},
+                       {"grown", [&] { std::ofstream(part, std::ios::app) << "more"; }},
+                       {"replaced by another file", [&] { fs::rename(other, part); }},
+                       {"replaced by a link", [&] {
+                          fs::remove(part);
+                          fs::create_symlink("other", part);
+                        }}};
+  for (TRow const& row : rows) {
+    SCOPED_TRACE(row.fWhat);
+    Local("other", "text");
+    for (std::string const& path : {held, release, part}) fs::remove(path);
+    TServer const relay("relay.py",
+                        {"--ftp", "--hold", "1", "QUIT", "--held", held, "--release", release, "0", fServer->Port(), "1000000"});
+    TProgramRun run{"", -1};
+    std::thread running([&] { run = Zep("get --force " + fServer->UrlAt(relay.Port(), "f") + " " + file); });
+    EXPECT_TRUE(IsTrueSoon([&] { return fs::exists(held); }));
+    row.fChange();
+    WriteFile(release, "");
+    running.join();
+    EXPECT_EQ(run.exitCode, kNotWritten);
+    EXPECT_THAT(run.output, EndsWith(", " + part + ": another program changed or removed this file during the download\n"));
+    EXPECT_EQ(ReadFile(file), "old");
+  }
 }
 
 // Makes an empty file as soon as one of that name in the directory is deleted.
@@ -1127,14 +1255,39 @@ TEST_F(ZepTransferTest, AFullDiskIsNamed) {
   EXPECT_THAT(outcome, Not(HasSubstr("looks complete")));
 }
 
+TEST_F(ZepTransferTest, AFullDiskIsNotBlamedForTheRefusalOfTheServer) {
+  NEEDS(MayMount(), "the right to mount");
+  fs::create_directory(fDir.Path("small"));
+  std::string const outcome = InChild([&]() -> std::string {
+    if (!MountTmpfs(fDir.Path("small"), "size=64k")) return "no mount";
+    WriteFile(fDir.Path("small/f.part"), std::string(65536, 'x'));
+    TProgramRun const run = Zep("get " + Url("missing") + " " + fDir.Path("small/f"));
+    return std::to_string(run.exitCode) + run.output;
+  });
+  EXPECT_THAT(outcome, testing::StartsWith("1zep: ftp://zep@"));
+  EXPECT_THAT(outcome, HasSubstr(": The file does not exist; the 64 KiB that arrived are in "));
+}
+
+#ifdef FAILING_READ
+TEST_F(ZepTransferTest, APartThatTheDiskDoesNotKeepDoesNotReplaceTheFile) {
+  WriteFile(Remote("f"), "text");
+  std::string const file = Local("f", "old");
+  TProgramRun const run = RunProgram("HOME=/nowhere NETRC= LD_PRELOAD=" FAILING_READ " ZEP_TEST_FAILING_SYNC=" + file + ".part " +
+                                     kZep + "get --force " + Url("f") + " " + file + " < /dev/null 2>&1");
+  EXPECT_EQ(run.exitCode, kNotWritten) << run.output;
+  EXPECT_THAT(run.output, EndsWith(": Input/output error; the 4 B that arrived are in " + file + ".part\n"));
+  EXPECT_EQ(ReadFile(file), "old");
+}
+#endif
+
 TEST_F(ZepTransferTest, EachKindOfFailureHasItsStatus) {
   NEEDS(MayMount(), "the right to mount");
   TClosedPort const closed;
   std::string const file = Local("f", "text"), port = fServer->Port(), nobody = closed.Number();
   struct TRow {
-    std::string arguments;
-    int exitCode;
-    std::string reason;
+    std::string fArguments;
+    int fExitCode;
+    std::string fReason;
   };
   TRow const rows[] = {
       {"send " + file + " ftp://zep:topsecret@127.0.0.1:" + port + "/f", kNothing,
@@ -1156,6 +1309,8 @@ TEST_F(ZepTransferTest, EachKindOfFailureHasItsStatus) {
       {"send " + file + " 'ftp://zep:topsecret@a b/f'", kUsage, "the host has a character that no host name has"},
       {"send " + file + " zep:topsecret@127.0.0.1/f", kUsage, "a host has no path; write a URL"},
       {"get zep:topsecret@127.0.0.1 " + fDir.Path("x"), kUsage, "a URL is needed, ftp:// or sftp://"},
+      {"get ftp://zep:topsecret@127.0.0.1 " + fDir.Path("x"), kUsage, "the URL names a directory; add the name of a file"},
+      {"get ftp://zep:topsecret@127.0.0.1/d/ " + fDir.Path("x"), kUsage, "the URL names a directory; add the name of a file"},
       {"send " + file + " ftp://h/f ftp://zep:topsecret@127.0.0.1/f", kUsage, "there is one argument too many"},
       {"send " + file + " ftp://h/f -- ftp://zep:topsecret@127.0.0.1/f", kUsage, "there is one argument too many"},
       {"send " + file + " ftp://h/f --password=topsecret", kUsage, "there is no option --password\n"},
@@ -1168,10 +1323,10 @@ TEST_F(ZepTransferTest, EachKindOfFailureHasItsStatus) {
       {"report --send ftp://zep:12/topsecret@127.0.0.1/", kUsage, "the first \"/\" comes before an \"@\""},
   };
   for (TRow const& row : rows) {
-    SCOPED_TRACE(row.arguments);
-    TProgramRun const run = Zep(row.arguments);
-    EXPECT_EQ(run.exitCode, row.exitCode);
-    EXPECT_THAT(run.output, AllOf(HasSubstr(row.reason), Not(HasSubstr("topsecret"))));
+    SCOPED_TRACE(row.fArguments);
+    TProgramRun const run = Zep(row.fArguments);
+    EXPECT_EQ(run.exitCode, row.fExitCode);
+    EXPECT_THAT(run.output, AllOf(HasSubstr(row.fReason), Not(HasSubstr("topsecret"))));
   }
 
   EXPECT_EQ(InChild([&]() -> std::string {
@@ -1390,6 +1545,39 @@ TEST_F(ZepTransferTest, AnInterruptAtThePromptRestoresTheTerminal) {
   EXPECT_THAT(run.shown, Not(HasSubstr("sec")));
 }
 
+// Ctrl-S: the terminal then takes no progress any more.
+TEST_F(ZepTransferTest, AnInterruptEndsADownloadWhoseTerminalIsStopped) {
+  WriteFile(Remote("big"), std::string(3000000, 'x'));
+  TServer const relay("relay.py", {"--ftp", "--how", "stall", "0", fServer->Port(), "100000"});
+  std::string const file = fDir.Path("f"), url = fServer->UrlAt(relay.Port(), "big"), program = ZEP_BUILD_DIR "/bin/zep";
+  int terminal = -1;
+  pid_t const child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (child == 0) {
+    ::execl(program.c_str(), "zep", "get", url.c_str(), file.c_str(), nullptr);
+    ::_exit(127);
+  }
+  std::string shown;
+  auto const read = [&] {
+    char chunk[1000];
+    ssize_t const got = ::read(terminal, chunk, sizeof chunk);
+    if (got > 0) shown.append(chunk, static_cast<std::size_t>(got));
+    return got > 0;
+  };
+  while (shown.find("97.7 KiB, ") == std::string::npos && read()) continue;
+  ASSERT_EQ(::write(terminal, "\x13", 1), 1);
+  pollfd output{terminal, POLLIN, 0};
+  while (::poll(&output, 1, 500) > 0 && read()) continue;  // zep tries to write progress every 100 ms
+  ::kill(child, SIGTERM);
+  EXPECT_TRUE(IsTrueSoon([&] { return !fs::exists(file + ".part.lock"); })) << "the download has ended";
+  ASSERT_EQ(::write(terminal, "\x11", 1), 1);
+  while (read()) continue;
+  ::close(terminal);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_THAT(shown, HasSubstr(": interrupted; the 97.7 KiB that arrived are in " + file + ".part"));
+}
+
 TEST(ZepSlowTransferTest, OnATerminalItShowsProgress) {
   std::string const why = WhyNoServer("ftp.sh");
   NEEDS(why.empty(), why);
@@ -1500,6 +1688,47 @@ TEST(ZepProxyCheckTest, PassesOnlyWhenThePageIsReturned) {
 
   for (char const* wrong : {"127.0.0.1", "ftp://127.0.0.1:1", "127.0.0.1:1/path", "127.0.0.1:http"})
     EXPECT_EQ(Zep(std::string("proxy-check ") + wrong).exitCode, kUsage) << wrong;
+}
+
+// libcurl honours these variables, although the proxy was set. In a network of its own: a request that goes past the proxy fails.
+TEST(ZepProxyCheckTest, VariablesForOtherProgramsDoNotLeadPastTheProxy) {
+  std::string const why = WhyNoServer("proxy.sh");
+  NEEDS(why.empty(), why);
+  TTempDir const dir;
+  WriteFile(dir.Path("page"), ZEP_PROXY_CHECK_TEXT);
+  for (std::string const variable : {"no_proxy", "NO_PROXY"}) {
+    std::string const outcome = InChild([&]() -> std::string {
+      if (::unshare(CLONE_NEWNET) != 0 || std::system("ip link set lo up") != 0) return "no namespace";
+      TServer const proxy("proxy.sh", {"0", "0"}, {{"WEB_PAGE", dir.Path("page")}, {"PROXY_AUTH", "none"}});
+      return RunProgram(variable + "='*' " + kZep + "proxy-check --netrc /dev/null 127.0.0.1:" + proxy.Port() + " 2>&1").output;
+    });
+    EXPECT_THAT(outcome, EndsWith(" lets requests through.\n")) << variable;
+  }
+}
+
+// The page has been fetched, and zep reads it. The page consists of the first letter of the text, which makes the search slow.
+TEST(ZepProxyCheckTest, AnInterruptDuringTheSearchEndsBothDocumentAndProcess) {
+  std::string const why = WhyNoServer("proxy.sh");
+  NEEDS(why.empty(), why);
+  TTempDir const dir;
+  constexpr std::size_t kSize = 30000000;
+  WriteFile(dir.Path("page"), std::string(kSize, std::string(ZEP_PROXY_CHECK_TEXT)[0]));
+  fs::create_directory(dir.Path("tmp"));
+  TServer const proxy("proxy.sh", {"0", "0"}, {{"WEB_PAGE", dir.Path("page")}, {"PROXY_AUTH", "none"}});
+  auto const isSearched = [&] {
+    if (HasContent(dir.Path("printed"))) return true;  // this test was too slow to see it
+    for (std::string const& name : NamesIn(dir.Path("tmp"))) {
+      std::string const file = dir.Path("tmp/" + name + "/content.html");
+      if (HasSize(file, kSize) && OpenFlagsOf(file) != -1 && (OpenFlagsOf(file) & O_ACCMODE) == O_RDONLY) return true;
+    }
+    return false;
+  };
+  TInterrupted const run = InterruptedZep("proxy-check --json --max-page 0 127.0.0.1:" + proxy.Port(), dir, isSearched, SIGTERM);
+  std::size_t const start = run.output.find('{'), end = run.output.rfind('}');
+  ASSERT_NE(end, std::string::npos) << run.output;
+  auto const document = nlohmann::json::parse(run.output.substr(start, end + 1 - start));
+  EXPECT_EQ(document["exitStatus"], run.signal == 0 ? run.exitCode : 128 + run.signal) << run.output;
+  EXPECT_TRUE(run.signal == SIGTERM || run.exitCode == kNothing) << run.output;
 }
 
 }  // namespace
