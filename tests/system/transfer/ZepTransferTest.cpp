@@ -1338,6 +1338,46 @@ TEST_F(ZepTransferTest, EachKindOfFailureHasItsStatus) {
             "package libcurl4\n");
 }
 
+TEST(ZepSilentHostTest, AHostThatDoesNotAnswerIsNoConnection) {
+  TTempDir const dir;
+  WriteFile(dir.Path("f"), "text");
+  TSilentPort const port;
+  std::string const place = "127.0.0.1:" + port.Number();
+  std::vector<std::string> const commands = {"send --stall 1 " + dir.Path("f") + " ftp://" + place + "/f",
+                                             "get --stall 1 sftp://" + place + "/f " + dir.Path("x"),
+                                             "proxy-check --stall 1 " + place};
+  std::vector<TProgramRun> runs(commands.size());
+  std::vector<std::thread> running;  // at once, because each takes seconds
+  for (std::size_t n = 0; n < commands.size(); ++n) running.emplace_back([&, n] { runs[n] = Zep(commands[n]); });
+  for (std::thread& one : running) one.join();
+  for (std::size_t n = 0; n < commands.size(); ++n) {
+    EXPECT_EQ(runs[n].exitCode, kNoConnection) << commands[n];
+    EXPECT_THAT(runs[n].output, HasSubstr(": 127.0.0.1 does not answer at port " + port.Number() + "; is it on, "));
+  }
+}
+
+// Both are made while the relay holds the end of the connection.
+TEST_F(ZepTransferTest, AnotherProgramsFileAndLockStayAndThePartStaysPrivate) {
+  WriteFile(Remote("f"), "text");
+  std::string const file = fDir.Path("f"), lock = file + ".part.lock";
+  std::string const held = fDir.Path("held"), release = fDir.Path("release");
+  TServer const relay("relay.py",
+                      {"--ftp", "--hold", "1", "QUIT", "--held", held, "--release", release, "0", fServer->Port(), "1000000"});
+  TProgramRun run{"", -1};
+  std::thread running([&] { run = Zep("get " + fServer->UrlAt(relay.Port(), "f") + " " + file); });
+  EXPECT_TRUE(IsTrueSoon([&] { return fs::exists(held); }));
+  WriteFile(file, "of another program");
+  fs::remove(lock);
+  WriteFile(lock, "");
+  WriteFile(release, "");
+  running.join();
+  EXPECT_EQ(run.exitCode, kNotWritten);
+  EXPECT_THAT(run.output, EndsWith(": it arrived, but is still " + file + ".part: File exists\n"));
+  EXPECT_EQ(ReadFile(file), "of another program");
+  EXPECT_EQ(ModeOf(file + ".part"), 0600u);
+  EXPECT_TRUE(fs::exists(lock));
+}
+
 TEST_F(ZepTransferTest, AnUnreadableFileIsNotSent) {
   struct TRow {
     std::string file, reason;
@@ -1628,7 +1668,9 @@ TEST(ZepReportTest, ItsDocumentNamesWhatIsLeftOnTheServer) {
 
 TEST(ZepReportTest, IsKeptWhenItCannotBeSent) {
   TTempDir const dir;
-  std::string const command = "TMPDIR=" + dir.Path() + " " + kZep + "report --sample --send ftp://zep:topsecret@127.0.0.1:1/d/";
+  TClosedPort const closed;
+  std::string const command =
+      "TMPDIR=" + dir.Path() + " " + kZep + "report --sample --send ftp://zep:topsecret@127.0.0.1:" + closed.Number() + "/d/";
   TProgramRun const run = RunProgram(command + " < /dev/null 2>&1 > /dev/null");
   EXPECT_EQ(run.exitCode, kNoConnection);
   std::string const said = "zep: the report is kept in ";
