@@ -50,7 +50,7 @@ TProgramRun Zep(std::string const& arguments) {
                     " < /dev/null 2>&1");
 }
 
-std::string ChecksumOf(std::string const& file) { return RunProgram("sha256sum < " + Quoted(file)).output.substr(0, 64); }
+std::string ChecksumOf(std::string const& file) { return RunProgram("sha256sum < " + Quoted(file)).fOutput.substr(0, 64); }
 
 std::vector<std::string> NamesIn(std::string const& directory) {
   std::vector<std::string> names;
@@ -107,32 +107,32 @@ TEST_F(ZepTransferTest, SendsAndFetchesWithAChecksum) {
   std::string const words = ": 100005 bytes, SHA-256 " + ChecksumOf(file) + "\n";
 
   TProgramRun const sent = Zep("send " + Quoted(file) + " " + Url("d/"));
-  EXPECT_EQ(sent.exitCode, kComplete);
-  EXPECT_EQ(sent.output, shown + ", " + file + words);
+  EXPECT_EQ(sent.fExitCode, kComplete);
+  EXPECT_EQ(sent.fOutput, shown + ", " + file + words);
   EXPECT_EQ(ReadFile(Remote("d/a b;type=a#1%20.txt")), text);
 
   TProgramRun const fetched = Zep("get " + Quoted(Url("d/a b;type=a#1%2520.txt")) + " " + fDir.Path("back"));
-  EXPECT_EQ(fetched.exitCode, kComplete);
-  EXPECT_EQ(fetched.output, shown + ", " + fDir.Path("back") + words);
+  EXPECT_EQ(fetched.fExitCode, kComplete);
+  EXPECT_EQ(fetched.fOutput, shown + ", " + fDir.Path("back") + words);
   EXPECT_EQ(ReadFile(fDir.Path("back")), text);
   EXPECT_FALSE(fs::exists(fDir.Path("back.part")));
 
-  EXPECT_EQ(Zep("send --quiet --as other/name " + Quoted(file) + " " + fServer->Host()).output, "");
+  EXPECT_EQ(Zep("send --quiet --as other/name " + Quoted(file) + " " + fServer->Host()).fOutput, "");
   EXPECT_EQ(ReadFile(Remote("other/name")), text);
 }
 
 TEST_F(ZepTransferTest, PrintsADocument) {
-  auto const sent = nlohmann::json::parse(Zep("send --json " + Local("f", "text") + " " + Url("f")).output);
+  auto const sent = nlohmann::json::parse(Zep("send --json " + Local("f", "text") + " " + Url("f")).fOutput);
   zep::ExpectEnvelope(sent, 0, "zep send");
   EXPECT_EQ(sent["url"], "ftp://zep@127.0.0.1:" + fServer->Port() + "/f");
   EXPECT_EQ(sent["bytes"], 4);
   EXPECT_EQ(sent["sha256"], ChecksumOf(fDir.Path("f")));
 
   TProgramRun const fetched = Zep("get --json " + Url("f") + " " + fDir.Path("back"));
-  EXPECT_EQ(fetched.exitCode, kComplete);
-  zep::ExpectEnvelope(fetched.output, 0, "zep get");
+  EXPECT_EQ(fetched.fExitCode, kComplete);
+  zep::ExpectEnvelope(fetched.fOutput, 0, "zep get");
 
-  std::string const failed = RunProgram(kZep + "get --json " + Url("none") + " " + fDir.Path("x") + " 2> /dev/null").output;
+  std::string const failed = RunProgram(kZep + "get --json " + Url("none") + " " + fDir.Path("x") + " 2> /dev/null").fOutput;
   auto const document = nlohmann::json::parse(failed);
   zep::ExpectEnvelope(document, 1, "zep get");
   EXPECT_TRUE(document["sha256"].is_null());
@@ -141,14 +141,14 @@ TEST_F(ZepTransferTest, PrintsADocument) {
 
 TEST_F(ZepTransferTest, ATransferNeedsNoStandardDescriptors) {
   std::string const file = Local("f", "text");
-  EXPECT_EQ(RunProgram(kZep + "send --quiet " + file + " " + Url("f") + " <&- >&- 2>&-").exitCode, kComplete);
-  EXPECT_EQ(RunProgram(kZep + "get --quiet " + Url("f") + " " + fDir.Path("back") + " <&- >&- 2>&-").exitCode, kComplete);
+  EXPECT_EQ(RunProgram(kZep + "send --quiet " + file + " " + Url("f") + " <&- >&- 2>&-").fExitCode, kComplete);
+  EXPECT_EQ(RunProgram(kZep + "get --quiet " + Url("f") + " " + fDir.Path("back") + " <&- >&- 2>&-").fExitCode, kComplete);
   EXPECT_EQ(ReadFile(fDir.Path("back")), "text");
 }
 
 TEST_F(ZepTransferTest, AnEmptyFileArrives) {
-  EXPECT_EQ(Zep("send " + Local("empty", "") + " " + Url("")).exitCode, kComplete);
-  EXPECT_EQ(Zep("get " + Url("empty") + " " + fDir.Path("back")).exitCode, kComplete);
+  EXPECT_EQ(Zep("send " + Local("empty", "") + " " + Url("")).fExitCode, kComplete);
+  EXPECT_EQ(Zep("get " + Url("empty") + " " + fDir.Path("back")).fExitCode, kComplete);
   EXPECT_TRUE(fs::exists(fDir.Path("back")));
   EXPECT_EQ(fs::file_size(fDir.Path("back")), 0u);
 }
@@ -157,19 +157,19 @@ TEST_F(ZepTransferTest, AnExistingFileIsKeptWithoutATerminal) {
   WriteFile(Remote("f"), "new");
   std::string const file = Local("f", "old");
   TProgramRun run = Zep("get " + Url("f") + " " + file);
-  EXPECT_EQ(run.exitCode, kNotWritten);
-  EXPECT_EQ(run.output, "zep: " + file + " exists; --force overwrites it\n");
+  EXPECT_EQ(run.fExitCode, kNotWritten);
+  EXPECT_EQ(run.fOutput, "zep: " + file + " exists; --force overwrites it\n");
   run = Zep("get --no-clobber " + Url("f") + " " + file);
-  EXPECT_EQ(run.exitCode, kNotWritten);
-  EXPECT_EQ(run.output, "zep: " + file + " exists\n");
+  EXPECT_EQ(run.fExitCode, kNotWritten);
+  EXPECT_EQ(run.fOutput, "zep: " + file + " exists\n");
   EXPECT_EQ(ReadFile(file), "old");
-  EXPECT_EQ(Zep("get --force --no-clobber " + Url("f") + " " + file).exitCode, kUsage);
-  EXPECT_EQ(Zep("get --force " + Url("f") + " " + file).exitCode, kComplete);
+  EXPECT_EQ(Zep("get --force --no-clobber " + Url("f") + " " + file).fExitCode, kUsage);
+  EXPECT_EQ(Zep("get --force " + Url("f") + " " + file).fExitCode, kComplete);
   EXPECT_EQ(ReadFile(file), "new");
   run = Zep("get --force " + Url("f") + " " + fDir.Path());
-  EXPECT_EQ(run.exitCode, kNotWritten);
-  EXPECT_EQ(run.output, "zep: " + fDir.Path() + " is a directory\n");
-  EXPECT_EQ(Zep("get " + Url("f") + " " + fDir.Path("no/file")).exitCode, kNotWritten);
+  EXPECT_EQ(run.fExitCode, kNotWritten);
+  EXPECT_EQ(run.fOutput, "zep: " + fDir.Path() + " is a directory\n");
+  EXPECT_EQ(Zep("get " + Url("f") + " " + fDir.Path("no/file")).fExitCode, kNotWritten);
 }
 
 TEST_F(ZepTransferTest, OnlyARegularFileIsOverwritten) {
@@ -179,13 +179,13 @@ TEST_F(ZepTransferTest, OnlyARegularFileIsOverwritten) {
   fs::create_symlink("/dev/null", device);
   fs::create_symlink(fDir.Path("none"), nowhere);
   struct TRow {
-    std::string file, named;
+    std::string fFile, fNamed;
   };
   for (TRow const& row : {TRow{fifo, fifo}, TRow{device, "/dev/null"}, TRow{"/dev/null", "/dev/null"}, TRow{nowhere, nowhere}}) {
-    SCOPED_TRACE(row.file);
-    TProgramRun const run = Zep("get --force " + Url("f") + " " + row.file);
-    EXPECT_EQ(run.exitCode, kNotWritten);
-    EXPECT_EQ(run.output, "zep: " + row.named + " is not a regular file\n");
+    SCOPED_TRACE(row.fFile);
+    TProgramRun const run = Zep("get --force " + Url("f") + " " + row.fFile);
+    EXPECT_EQ(run.fExitCode, kNotWritten);
+    EXPECT_EQ(run.fOutput, "zep: " + row.fNamed + " is not a regular file\n");
   }
   EXPECT_EQ(NamesIn(fDir.Path()), (std::vector<std::string>{"device", "fifo", "nowhere"}));
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
@@ -198,10 +198,10 @@ TEST_F(ZepTransferTest, ASymbolicLinkStaysAndItsTargetIsWritten) {
   std::string const file = Local("d/f", "old");
   fs::create_symlink("d/f", fDir.Path("link"));
   TProgramRun const refused = Zep("get " + Url("f") + " " + fDir.Path("link"));
-  EXPECT_EQ(refused.exitCode, kNotWritten);
-  EXPECT_EQ(refused.output, "zep: " + file + " exists; --force overwrites it\n");
+  EXPECT_EQ(refused.fExitCode, kNotWritten);
+  EXPECT_EQ(refused.fOutput, "zep: " + file + " exists; --force overwrites it\n");
   TProgramRun const fetched = Zep("get --force " + Url("f") + " " + fDir.Path("link"));
-  EXPECT_EQ(fetched.exitCode, kComplete) << fetched.output;
+  EXPECT_EQ(fetched.fExitCode, kComplete) << fetched.fOutput;
   EXPECT_EQ(fs::read_symlink(fDir.Path("link")), "d/f");
   EXPECT_EQ(ReadFile(file), "new");
   EXPECT_EQ(NamesIn(fDir.Path()), (std::vector<std::string>{"d", "link"}));
@@ -211,11 +211,11 @@ TEST_F(ZepTransferTest, OnBootableMediaItSaysWhereAHostGetsTheFile) {
   TEnvironmentGuard const bootable("ZEP_ISBOOTABLE", "yes");
   std::string const place = "zep:secret@127.0.0.1:" + fServer->Port();
   TProgramRun const run = Zep("send " + Local("f", "text") + " " + place);
-  EXPECT_EQ(run.exitCode, kComplete);
-  EXPECT_THAT(run.output,
+  EXPECT_EQ(run.fExitCode, kComplete);
+  EXPECT_THAT(run.fOutput,
               testing::StartsWith("ftp://zep@127.0.0.1:" + fServer->Port() + "/hostline/toqrv/vantor/fdr_upload/f, "));
   EXPECT_EQ(ReadFile(Remote("hostline/toqrv/vantor/fdr_upload/f")), "text");
-  EXPECT_THAT(Zep("send " + Local("f", "text") + " " + Url("g")).output, HasSubstr("/g, ")) << "a URL is followed to the letter";
+  EXPECT_THAT(Zep("send " + Local("f", "text") + " " + Url("g")).fOutput, HasSubstr("/g, ")) << "a URL is followed to the letter";
 }
 
 TEST_F(ZepTransferTest, ArgumentsInTheWrongOrderAreNotRepeated) {
@@ -223,10 +223,10 @@ TEST_F(ZepTransferTest, ArgumentsInTheWrongOrderAreNotRepeated) {
   for (std::string const& words : {"send " + url + " f", "get " + Url("x") + " " + url, "send --netrc /nowhere f " + Url("x")}) {
     SCOPED_TRACE(words);
     TProgramRun const run = Zep(words);
-    EXPECT_NE(run.exitCode, kComplete);
-    EXPECT_THAT(run.output, Not(HasSubstr("topsecret")));
+    EXPECT_NE(run.fExitCode, kComplete);
+    EXPECT_THAT(run.fOutput, Not(HasSubstr("topsecret")));
   }
-  EXPECT_EQ(Zep("send --netrc /nowhere " + Local("f", "text") + " ftp://zep@127.0.0.1/x").output,
+  EXPECT_EQ(Zep("send --netrc /nowhere " + Local("f", "text") + " ftp://zep@127.0.0.1/x").fOutput,
             "zep: the file of --netrc: No such file or directory\n");
 }
 
@@ -235,16 +235,16 @@ TEST_F(ZepTransferTest, ABrokenDownloadIsMarked) {
   TServer const relay("relay.py", {"--ftp", "--control", "0", fServer->Port(), "100000"});
   std::string const file = Local("f", "old"), url = fServer->UrlAt(relay.Port(), "big");
   TProgramRun const run = Zep("get --force " + url + " " + file);
-  EXPECT_EQ(run.exitCode, kNothing);
-  EXPECT_THAT(run.output, AllOf(HasSubstr("Error performing command: "), HasSubstr(" that arrived are in " + file + ".part\n")));
+  EXPECT_EQ(run.fExitCode, kNothing);
+  EXPECT_THAT(run.fOutput, AllOf(HasSubstr("Error performing command: "), HasSubstr(" that arrived are in " + file + ".part\n")));
   EXPECT_EQ(ReadFile(file), "old");
   EXPECT_GT(fs::file_size(file + ".part"), 0u);
-  EXPECT_EQ(Zep("get --force " + Url("big") + " " + file).exitCode, kComplete);
+  EXPECT_EQ(Zep("get --force " + Url("big") + " " + file).fExitCode, kComplete);
   EXPECT_EQ(fs::file_size(file), 3000000u);
   EXPECT_FALSE(fs::exists(file + ".part"));
 
   TProgramRun const sent = Zep("send " + file + " " + fServer->UrlAt(relay.Port(), "up"));
-  EXPECT_EQ(sent.exitCode, kNothing);
+  EXPECT_EQ(sent.fExitCode, kNothing);
   EXPECT_FALSE(fs::exists(Remote("up")));
 }
 
@@ -268,7 +268,7 @@ TEST_F(ZepTransferTest, TheNextDownloadContinuesThePart) {
   WriteFile(Remote("big"), text);
   TServer const relay("relay.py", BreakingOnce(fServer->Port(), {"--refuse", "2", "RETR"}));
   std::string const url = fServer->UrlAt(relay.Port(), "big");
-  ASSERT_EQ(Zep("get " + url + " " + file).exitCode, kNothing);
+  ASSERT_EQ(Zep("get " + url + " " + file).fExitCode, kNothing);
   auto const arrived = fs::file_size(file + ".part");
   ASSERT_GT(arrived, 0u);
   ASSERT_LT(arrived, text.size());
@@ -277,14 +277,14 @@ TEST_F(ZepTransferTest, TheNextDownloadContinuesThePart) {
 
   // A download that cannot connect, cannot log in, or is refused leaves the part as it is.
   TProgramRun const unreached = Zep("get " + fServer->UrlAt(TClosedPort().Number(), "big") + " " + file);
-  EXPECT_EQ(unreached.exitCode, kNoConnection);
-  EXPECT_THAT(unreached.output, HasSubstr(" that arrived are in " + file + ".part\n"));
-  EXPECT_EQ(Zep("get ftp://zep:wrong@127.0.0.1:" + fServer->Port() + "/big " + file).exitCode, kNothing);
-  EXPECT_EQ(Zep("get " + url + " " + file).exitCode, kNothing);
+  EXPECT_EQ(unreached.fExitCode, kNoConnection);
+  EXPECT_THAT(unreached.fOutput, HasSubstr(" that arrived are in " + file + ".part\n"));
+  EXPECT_EQ(Zep("get ftp://zep:wrong@127.0.0.1:" + fServer->Port() + "/big " + file).fExitCode, kNothing);
+  EXPECT_EQ(Zep("get " + url + " " + file).fExitCode, kNothing);
   EXPECT_EQ(fs::file_size(file + ".part"), arrived);
 
   TProgramRun const run = Zep("get " + url + " " + file);
-  EXPECT_EQ(run.exitCode, kComplete) << run.output;
+  EXPECT_EQ(run.fExitCode, kComplete) << run.fOutput;
   EXPECT_THAT(fServer->Log(), HasSubstr("REST " + std::to_string(arrived)));
   EXPECT_TRUE(ReadFile(file) == text);
   EXPECT_EQ(NamesIn(fDir.Path()), std::vector<std::string>{"f"});
@@ -298,19 +298,19 @@ TEST_F(ZepTransferTest, APartOfAnotherVersionIsReplaced) {
   SetTime(Remote("big"), 1700000000);
   TServer const relay("relay.py", BreakingOnce(fServer->Port()));
   std::string const url = fServer->UrlAt(relay.Port(), "big");
-  ASSERT_EQ(Zep("get " + url + " " + file).exitCode, kNothing);
+  ASSERT_EQ(Zep("get " + url + " " + file).fExitCode, kNothing);
   std::string const text = Numbers(5000000, 300000);
   WriteFile(Remote("big"), text);
   SetTime(Remote("big"), 1700000001);
   TProgramRun const run = Zep("get " + url + " " + file);
-  EXPECT_EQ(run.exitCode, kComplete) << run.output;
+  EXPECT_EQ(run.fExitCode, kComplete) << run.fOutput;
   EXPECT_TRUE(ReadFile(file) == text);
 
   // So is a part of unknown origin, even a longer one.
   fs::remove(file);
   Local("f.part", std::string(5000000, 'x'));
   SetTime(fDir.Path("f.part"), 1700000001);
-  EXPECT_EQ(Zep("get " + Url("big") + " " + file).exitCode, kComplete);
+  EXPECT_EQ(Zep("get " + Url("big") + " " + file).fExitCode, kComplete);
   EXPECT_TRUE(ReadFile(file) == text);
 }
 
@@ -321,15 +321,15 @@ TEST_F(ZepTransferTest, APartKeepsTheTimeOfItsOwnVersion) {
   SetTime(Remote("big"), 1700000000);
   TServer const relay("relay.py", BreakingOnce(fServer->Port(), {"--refuse", "3", "RETR"}));
   std::string const command = "get " + fServer->UrlAt(relay.Port(), "big") + " " + file;
-  ASSERT_EQ(Zep(command).exitCode, kNothing);
+  ASSERT_EQ(Zep(command).fExitCode, kNothing);
   auto const arrived = fs::file_size(file + ".part");
   WriteFile(Remote("big"), text);
   SetTime(Remote("big"), 1700000001);
-  ASSERT_EQ(Zep(command).exitCode, kNothing);
+  ASSERT_EQ(Zep(command).fExitCode, kNothing);
   ASSERT_THAT(fServer->Log(), HasSubstr("REST " + std::to_string(arrived)));
   ASSERT_TRUE(ReadFile(file + ".part") == std::string(arrived, 'O'));
   TProgramRun const run = Zep(command);
-  EXPECT_EQ(run.exitCode, kComplete) << run.output;
+  EXPECT_EQ(run.fExitCode, kComplete) << run.fOutput;
   EXPECT_TRUE(ReadFile(file) == text);
 }
 
@@ -339,9 +339,9 @@ TEST_F(ZepTransferTest, APartOfAnotherFileWithTheSameTimeIsReplaced) {
   WriteFile(Remote("b"), text);
   for (char const* name : {"a", "b"}) SetTime(Remote(name), 1700000000);
   TServer const relay("relay.py", BreakingOnce(fServer->Port()));
-  ASSERT_EQ(Zep("get " + fServer->UrlAt(relay.Port(), "a") + " " + file).exitCode, kNothing);
+  ASSERT_EQ(Zep("get " + fServer->UrlAt(relay.Port(), "a") + " " + file).fExitCode, kNothing);
   TProgramRun const run = Zep("get " + fServer->UrlAt(relay.Port(), "b") + " " + file);
-  EXPECT_EQ(run.exitCode, kComplete) << run.output;
+  EXPECT_EQ(run.fExitCode, kComplete) << run.fOutput;
   EXPECT_TRUE(ReadFile(file) == text);
 }
 
@@ -351,11 +351,11 @@ TEST_F(ZepTransferTest, APartOfAVersionWithAnotherSizeIsReplaced) {
   std::string const command = "get " + fServer->UrlAt(relay.Port(), "big") + " " + file;
   WriteFile(Remote("big"), std::string(2000000, 'O'));
   SetTime(Remote("big"), 1700000000);
-  ASSERT_EQ(Zep(command).exitCode, kNothing);
+  ASSERT_EQ(Zep(command).fExitCode, kNothing);
   WriteFile(Remote("big"), text);
   SetTime(Remote("big"), 1700000000);
   TProgramRun const run = Zep(command);
-  EXPECT_EQ(run.exitCode, kComplete) << run.output;
+  EXPECT_EQ(run.fExitCode, kComplete) << run.fOutput;
   EXPECT_TRUE(ReadFile(file) == text);
 }
 
@@ -365,22 +365,22 @@ TEST_F(ZepTransferTest, AForeignFileWithTheNameOfANoteStays) {
   WriteFile(Remote("big"), std::string(2000000, 'x'));
   TServer const relay("relay.py", BreakingOnce(fServer->Port()));
   std::string const command = "get " + fServer->UrlAt(relay.Port(), "big") + " " + file;
-  ASSERT_EQ(Zep(command).exitCode, kNothing);
-  EXPECT_EQ(Zep(command).exitCode, kComplete);
+  ASSERT_EQ(Zep(command).fExitCode, kNothing);
+  EXPECT_EQ(Zep(command).fExitCode, kComplete);
   EXPECT_EQ(ReadFile(note), "letters from home\n");
   EXPECT_TRUE(ReadFile(file) == std::string(2000000, 'x'));
 }
 
 TEST_F(ZepTransferTest, AnUploadHasATemporaryNameUntilItIsComplete) {
   WriteFile(Remote("f"), "old");
-  EXPECT_EQ(Zep("send " + Local("f", "new") + " " + Url("f")).exitCode, kComplete);
+  EXPECT_EQ(Zep("send " + Local("f", "new") + " " + Url("f")).fExitCode, kComplete);
   EXPECT_EQ(ReadFile(Remote("f")), "new");
   EXPECT_THAT(fServer->Log(), testing::ContainsRegex("STOR f\\.[0-9a-f]{8}\\.part -> 226\nRNFR f\\.[0-9a-f]{8}\\.part"));
   EXPECT_EQ(NamesIn(fServer->Tree().Path()), std::vector<std::string>{"f"});
 
   TServer const relay("relay.py", {"--ftp", "0", fServer->Port(), "100000"});
   TProgramRun const broken = Zep("send " + Local("big", std::string(3000000, 'x')) + " " + fServer->UrlAt(relay.Port(), "f"));
-  EXPECT_EQ(broken.exitCode, kNothing);
+  EXPECT_EQ(broken.fExitCode, kNothing);
   EXPECT_EQ(ReadFile(Remote("f")), "new") << "what was there before";
   EXPECT_EQ(NamesIn(fServer->Tree().Path()), std::vector<std::string>{"f"}) << "the part was removed";
 }
@@ -394,7 +394,7 @@ TEST(ZepRenameTest, WhereTheServerDoesNotRenameTheFileIsSentToItsPlace) {
     TTempDir const dir;
     WriteFile(dir.Path("f"), "text");
     TProgramRun const run = Zep("send " + dir.Path("f") + " " + server.Url("f"));
-    EXPECT_EQ(run.exitCode, kComplete) << run.output << server.Log();
+    EXPECT_EQ(run.fExitCode, kComplete) << run.fOutput << server.Log();
     EXPECT_EQ(ReadFile(server.Tree().Path("f")), "text");
     EXPECT_EQ(NamesIn(server.Tree().Path()), std::vector<std::string>{"f"});
   }
@@ -404,8 +404,8 @@ TEST_F(ZepTransferTest, ADownloadHasASizeLimit) {
   WriteFile(Remote("big"), std::string(3000000, 'x'));
   std::string const file = fDir.Path("f");
   TProgramRun run = Zep("get --max-size 1M " + Url("big") + " " + file);
-  EXPECT_EQ(run.exitCode, kNothing);
-  EXPECT_THAT(run.output, EndsWith(": the file is larger than 1 MiB; --max-size allows more\n"));
+  EXPECT_EQ(run.fExitCode, kNothing);
+  EXPECT_THAT(run.fOutput, EndsWith(": the file is larger than 1 MiB; --max-size allows more\n"));
   EXPECT_EQ(NamesIn(fDir.Path()), std::vector<std::string>{}) << "of no use";
 
   // A part from an earlier download stays, even when it is the whole file.
@@ -414,14 +414,14 @@ TEST_F(ZepTransferTest, ADownloadHasASizeLimit) {
   Local("f.part.from", "zep get: the part beside this file is the beginning of\nftp://zep@127.0.0.1:" + fServer->Port() +
                            "/big\n3000000 bytes\n");
   run = Zep("get --max-size 1M " + Url("big") + " " + file);
-  EXPECT_EQ(run.exitCode, kNothing);
-  EXPECT_THAT(run.output, HasSubstr("; --max-size allows more; the "));
+  EXPECT_EQ(run.fExitCode, kNothing);
+  EXPECT_THAT(run.fOutput, HasSubstr("; --max-size allows more; the "));
   EXPECT_EQ(fs::file_size(file + ".part"), 3000000u);
-  EXPECT_EQ(Zep("get --max-size 3000000 " + Url("big") + " " + file).exitCode, kComplete);
+  EXPECT_EQ(Zep("get --max-size 3000000 " + Url("big") + " " + file).fExitCode, kComplete);
   EXPECT_EQ(fs::file_size(file), 3000000u);
-  EXPECT_EQ(Zep("get --force --max-size 0 " + Url("big") + " " + file).exitCode, kComplete);
+  EXPECT_EQ(Zep("get --force --max-size 0 " + Url("big") + " " + file).fExitCode, kComplete);
   for (char const* wrong : {"x", "-1", "1X", "1MB", "99999999999999T"})
-    EXPECT_EQ(Zep("get --max-size=" + std::string(wrong) + " " + Url("big") + " " + file).output,
+    EXPECT_EQ(Zep("get --max-size=" + std::string(wrong) + " " + Url("big") + " " + file).fOutput,
               "zep: --max-size takes SIZE, such as 500K, 2M or 1G\n");
 }
 
@@ -430,20 +430,20 @@ TEST_F(ZepTransferTest, ADownloadOfUnknownSizeEndsAtTheSizeLimit) {
   TServer const relay("relay.py", {"--ftp", "--hide-size", "0", fServer->Port(), "1000000000"});
   std::string const file = fDir.Path("f"), url = fServer->UrlAt(relay.Port(), "big");
   TProgramRun run = Zep("get --max-size 1M " + url + " " + file);
-  EXPECT_EQ(run.exitCode, kNothing);
-  EXPECT_THAT(run.output, EndsWith(": the file is larger than 1 MiB; --max-size allows more\n"));
+  EXPECT_EQ(run.fExitCode, kNothing);
+  EXPECT_THAT(run.fOutput, EndsWith(": the file is larger than 1 MiB; --max-size allows more\n"));
   EXPECT_THAT(fServer->Log(), AllOf(HasSubstr("TYPE I"), Not(HasSubstr("SIZE")))) << "no size was reported";
   EXPECT_EQ(NamesIn(fDir.Path()), std::vector<std::string>{});
   run = Zep("get --max-size 3000000 " + url + " " + file);
-  EXPECT_EQ(run.exitCode, kComplete) << run.output;
+  EXPECT_EQ(run.fExitCode, kComplete) << run.fOutput;
   EXPECT_EQ(fs::file_size(file), 3000000u);
 }
 
 // zep as a process that signals are sent to; what it printed, and the signal that ended it.
 struct TInterrupted {
-  std::string output;
-  int signal;
-  int exitCode;  // -1: ended by a signal
+  std::string fOutput;
+  int fSignal;
+  int fExitCode;  // -1: ended by a signal
 };
 
 // With `isReadyAgain` the signal is sent again and again from then on, until zep has ended. `prefix` begins the command.
@@ -481,15 +481,15 @@ TEST_F(ZepTransferTest, AnInterruptReportsTheFilesThatAreLeft) {
     std::string const file = fDir.Path("f");
     TInterrupted const fetched = InterruptedZep(
         "get " + fServer->UrlAt(relay.Port(), "big") + " " + file, fDir, [&] { return HasContent(file + ".part"); }, signal);
-    EXPECT_EQ(fetched.signal, signal);
-    EXPECT_THAT(fetched.output, AllOf(HasSubstr(": interrupted; the "), HasSubstr(" that arrived are in " + file + ".part\n")));
+    EXPECT_EQ(fetched.fSignal, signal);
+    EXPECT_THAT(fetched.fOutput, AllOf(HasSubstr(": interrupted; the "), HasSubstr(" that arrived are in " + file + ".part\n")));
     EXPECT_FALSE(fs::exists(file + ".part.lock"));
     fs::remove(file + ".part");
 
     auto const hasScratch = [&] { return !fs::is_empty(fDir.Path("tmp")); };
     TInterrupted const checked = InterruptedZep("proxy-check 127.0.0.1:" + silent.Port(), fDir, hasScratch, signal);
-    EXPECT_EQ(checked.signal, signal);
-    EXPECT_THAT(checked.output, HasSubstr(": interrupted\n"));
+    EXPECT_EQ(checked.fSignal, signal);
+    EXPECT_THAT(checked.fOutput, HasSubstr(": interrupted\n"));
     EXPECT_FALSE(hasScratch());
 
     auto const hasReport = [&] {
@@ -499,11 +499,11 @@ TEST_F(ZepTransferTest, AnInterruptReportsTheFilesThatAreLeft) {
     };
     TInterrupted const sent =
         InterruptedZep("report --sample --send ftp://u:p@127.0.0.1:" + silent.Port() + "/", fDir, hasReport, signal);
-    EXPECT_EQ(sent.signal, signal);
+    EXPECT_EQ(sent.fSignal, signal);
     std::string const said = "the report is kept in ";
-    std::size_t const at = sent.output.find(said);
-    ASSERT_NE(at, std::string::npos) << sent.output;
-    std::string const kept = sent.output.substr(at + said.size(), sent.output.find('\n', at) - at - said.size());
+    std::size_t const at = sent.fOutput.find(said);
+    ASSERT_NE(at, std::string::npos) << sent.fOutput;
+    std::string const kept = sent.fOutput.substr(at + said.size(), sent.fOutput.find('\n', at) - at - said.size());
     EXPECT_TRUE(fs::exists(kept)) << kept;
     fs::remove_all(fs::path(kept).parent_path());
   }
@@ -525,15 +525,15 @@ TEST_F(ZepTransferTest, AnInterruptDuringTheChecksumEndsBothDocumentAndProcess) 
     std::size_t const before = CountOf("QUIT", fServer->Log());
     TInterrupted const run = InterruptedZep(
         command, fDir, [&] { return CountOf("QUIT", fServer->Log()) > before; }, SIGTERM);
-    std::size_t const start = run.output.find('{'), end = run.output.rfind('}');
-    ASSERT_NE(end, std::string::npos) << run.output;
-    auto const document = nlohmann::json::parse(run.output.substr(start, end + 1 - start));
-    EXPECT_EQ(document["exitStatus"], run.signal == 0 ? run.exitCode : 128 + run.signal) << run.output;
-    EXPECT_TRUE(run.signal == SIGTERM || run.exitCode == kComplete) << run.output;
-    EXPECT_EQ(document["sha256"].is_null(), run.signal == SIGTERM);
+    std::size_t const start = run.fOutput.find('{'), end = run.fOutput.rfind('}');
+    ASSERT_NE(end, std::string::npos) << run.fOutput;
+    auto const document = nlohmann::json::parse(run.fOutput.substr(start, end + 1 - start));
+    EXPECT_EQ(document["exitStatus"], run.fSignal == 0 ? run.fExitCode : 128 + run.fSignal) << run.fOutput;
+    EXPECT_TRUE(run.fSignal == SIGTERM || run.fExitCode == kComplete) << run.fOutput;
+    EXPECT_EQ(document["sha256"].is_null(), run.fSignal == SIGTERM);
   }
   EXPECT_NE(fs::exists(back), fs::exists(back + ".part"));
-  EXPECT_EQ(Zep("get --force " + Url("f") + " " + back).exitCode, kComplete);
+  EXPECT_EQ(Zep("get --force " + Url("f") + " " + back).fExitCode, kComplete);
 }
 
 TEST_F(ZepTransferTest, AnInterruptEndsTheWaitForANetrcThatIsAPipe) {
@@ -547,15 +547,15 @@ TEST_F(ZepTransferTest, AnInterruptEndsTheWaitForANetrcThatIsAPipe) {
   std::string const command = "send --json --netrc " + pipe + " " + Local("f", "text") + " ftp://zep@127.0.0.1/f";
   // The first signal may arrive before zep waits.
   TInterrupted const run = InterruptedZep(command, fDir, isRead, SIGINT, [] { return true; });
-  EXPECT_EQ(run.signal, SIGINT);
-  EXPECT_THAT(run.output, AllOf(HasSubstr("\"exitStatus\": 130"), EndsWith(": interrupted\n")));
+  EXPECT_EQ(run.fSignal, SIGINT);
+  EXPECT_THAT(run.fOutput, AllOf(HasSubstr("\"exitStatus\": 130"), EndsWith(": interrupted\n")));
 }
 
 TEST_F(ZepTransferTest, WithoutAHomeDirectoryNoWarningIsPrinted) {
   TProgramRun const run = RunProgram("env -u NETRC HOME=/dev/null " + kZep + "send --quiet " + Local("f", "text") + " " +
                                      "ftp://readonly@127.0.0.1:" + fServer->Port() + "/f < /dev/null 2>&1");
-  EXPECT_EQ(run.exitCode, kNothing);
-  EXPECT_THAT(run.output, Not(HasSubstr("warning"))) << run.output;
+  EXPECT_EQ(run.fExitCode, kNothing);
+  EXPECT_THAT(run.fOutput, Not(HasSubstr("warning"))) << run.fOutput;
 }
 
 TEST_F(ZepTransferTest, APartThatIsNotARegularFileIsRefused) {
@@ -568,8 +568,8 @@ TEST_F(ZepTransferTest, APartThatIsNotARegularFileIsRefused) {
     make();
     fs::file_type const type = fs::symlink_status(part).type();
     TProgramRun const run = Zep("get " + Url("f") + " " + fDir.Path("f"));
-    EXPECT_EQ(run.exitCode, kNotWritten);
-    EXPECT_THAT(run.output, EndsWith(", " + part + ": " + part + " is not a regular file\n"));
+    EXPECT_EQ(run.fExitCode, kNotWritten);
+    EXPECT_THAT(run.fOutput, EndsWith(", " + part + ": " + part + " is not a regular file\n"));
     EXPECT_EQ(fs::symlink_status(part).type(), type);
     fs::remove(part);
   }
@@ -606,7 +606,7 @@ TEST_F(ZepTransferTest, AFileSystemWithoutLocksIsNamed) {
     std::string const output = InChild([&]() -> std::string {
       if (!FailLocks(error)) return "no filter";
       TProgramRun const run = Zep("get " + Url("f") + " " + fDir.Path("f"));
-      return std::to_string(run.exitCode) + run.output;
+      return std::to_string(run.fExitCode) + run.fOutput;
     });
     EXPECT_THAT(output, testing::StartsWith("73zep: "));
     EXPECT_THAT(output,
@@ -628,13 +628,13 @@ TEST_F(ZepTransferTest, ThePartOfAnInterruptedUploadIsRemovedOrNamed) {
       std::string const tree = server.Tree().Path();
       auto const isMoving = [&] { return HasFileWithContent(tree); };
       TInterrupted const sent = InterruptedZep("send --clean-up 90 " + file + " " + server.Url("f"), fDir, isMoving, signal);
-      EXPECT_EQ(sent.signal, signal);
+      EXPECT_EQ(sent.fSignal, signal);
       EXPECT_EQ(NamesIn(tree).size(), isRemoved ? 0u : 1u);
       if (isRemoved)
-        EXPECT_THAT(sent.output, EndsWith(": interrupted\n"));
+        EXPECT_THAT(sent.fOutput, EndsWith(": interrupted\n"));
       else
         EXPECT_THAT(
-            sent.output,
+            sent.fOutput,
             AllOf(testing::ContainsRegex(": interrupted; the server may have a part of it: " + std::string(kPartUrl) + "\n"),
                   HasSubstr("/" + NamesIn(tree).front() + "\n")));
     }
@@ -654,8 +654,8 @@ TEST_F(ZepCleanUpTest, EndsAfterItsTimeWhenTheServerDoesNotAnswer) {
   TServer const relay("relay.py", RelayArguments("close"));
   auto const start = std::chrono::steady_clock::now();
   TProgramRun const run = Zep("send --clean-up 3 " + fFile + " " + fServer->UrlAt(relay.Port(), "f"));
-  EXPECT_EQ(run.exitCode, kNothing);
-  EXPECT_THAT(run.output, testing::ContainsRegex("; the server may have a part of it: " + std::string(kPartUrl) + "\n"));
+  EXPECT_EQ(run.fExitCode, kNothing);
+  EXPECT_THAT(run.fOutput, testing::ContainsRegex("; the server may have a part of it: " + std::string(kPartUrl) + "\n"));
   EXPECT_GT(SecondsSince(start), 1) << "it waited";
   EXPECT_LT(SecondsSince(start), 60);
 }
@@ -672,8 +672,9 @@ TEST_F(ZepCleanUpTest, AfterAnInterruptItEndsAfterItsTimeOrAtASecondInterrupt) {
     auto const start = std::chrono::steady_clock::now();
     TInterrupted const sent = InterruptedZep(command + fServer->UrlAt(relay.Port(), "f"), fDir, isMoving, SIGINT, isReadyAgain);
     EXPECT_LT(SecondsSince(start), 110) << "libcurl alone would wait for two minutes";
-    EXPECT_EQ(sent.signal, SIGINT);
-    EXPECT_THAT(sent.output, testing::ContainsRegex(": interrupted; the server may have a part of it: " + std::string(kPartUrl)));
+    EXPECT_EQ(sent.fSignal, SIGINT);
+    EXPECT_THAT(sent.fOutput,
+                testing::ContainsRegex(": interrupted; the server may have a part of it: " + std::string(kPartUrl)));
     for (std::string const& name : NamesIn(fServer->Tree().Path())) fs::remove(Remote(name));
   }
 }
@@ -697,8 +698,8 @@ TEST_F(ZepTransferTest, TheLossOfTheEarlierFileIsReported) {
     TServer const relay("relay.py", {"--ftp", "--control", "--refuse", "0", row.fRefused, "--skip", row.fBroken, "--times", "1",
                                      "0", fServer->Port(), "100000"});
     TProgramRun const run = Zep("send --clean-up 90 " + file + " " + fServer->UrlAt(relay.Port(), "f"));
-    EXPECT_EQ(run.exitCode, kNothing);
-    EXPECT_THAT(run.output, EndsWith(row.fReason)) << fServer->Log();
+    EXPECT_EQ(run.fExitCode, kNothing);
+    EXPECT_THAT(run.fOutput, EndsWith(row.fReason)) << fServer->Log();
     EXPECT_EQ(NamesIn(fServer->Tree().Path()), std::vector<std::string>());
   }
 }
@@ -709,20 +710,20 @@ TEST_F(ZepTransferTest, UnderNohupATransferSurvivesAHangUp) {
   std::string const file = fDir.Path("f");
   TInterrupted const fetched = InterruptedZep(
       "get " + server.Url("f") + " " + file, fDir, [&] { return fs::exists(file + ".part"); }, SIGHUP, {}, "nohup ");
-  EXPECT_EQ(fetched.signal, 0);
-  EXPECT_THAT(fetched.output, HasSubstr(file + ": 500000 bytes, SHA-256 "));
+  EXPECT_EQ(fetched.fSignal, 0);
+  EXPECT_THAT(fetched.fOutput, HasSubstr(file + ": 500000 bytes, SHA-256 "));
 }
 
 TEST(ZepRenameTest, AFileThatTheServerDoesNotRemoveIsNamed) {
   TTempDir const dir;
   WriteFile(dir.Path("f"), "text");
   struct {
-    char const* what;
-    std::string kind;
-    char const* config;
-    char const* before;   // what is there of that name
-    char const* left;     // what is there of another name
-    char const* purpose;  // of that
+    char const* fWhat;
+    std::string fKind;
+    char const* fConfig;
+    char const* fBefore;   // what is there of that name
+    char const* fLeft;     // what is there of another name
+    char const* fPurpose;  // of that
   } const rows[] = {
       {"its own temporary file", "ftp", "<Limit RNFR RNTO DELE>\nDenyAll\n</Limit>", "", "text",
        "which the upload needed for a while"},
@@ -730,22 +731,22 @@ TEST(ZepRenameTest, AFileThatTheServerDoesNotRemoveIsNamed) {
        "the file that was replaced"},
   };
   for (auto const& row : rows) {
-    SCOPED_TRACE(row.what);
-    std::string const why = WhyNoServer(row.kind + ".sh");
+    SCOPED_TRACE(row.fWhat);
+    std::string const why = WhyNoServer(row.fKind + ".sh");
     NEEDS(why.empty(), why);
-    TFileServer const server(row.kind, {{"EXTRA_CONFIG", row.config}});
+    TFileServer const server(row.fKind, {{"EXTRA_CONFIG", row.fConfig}});
     std::string const tree = server.Tree().Path("d/");
-    if (*row.before) fs::create_directory(tree);
-    if (*row.before) WriteFile(tree + "f", row.before);
+    if (*row.fBefore) fs::create_directory(tree);
+    if (*row.fBefore) WriteFile(tree + "f", row.fBefore);
     TProgramRun const run = Zep("send --json " + dir.Path("f") + " " + server.Url("d/f"));
-    EXPECT_EQ(run.exitCode, kComplete) << run.output << server.Log();
+    EXPECT_EQ(run.fExitCode, kComplete) << run.fOutput << server.Log();
     EXPECT_EQ(ReadFile(tree + "f"), "text");
-    ASSERT_EQ(NamesIn(tree).size(), 2u) << run.output << server.Log();
+    ASSERT_EQ(NamesIn(tree).size(), 2u) << run.fOutput << server.Log();
     std::string const left = NamesIn(tree).back();
-    EXPECT_EQ(ReadFile(tree + left), row.left);
-    std::string const url = row.kind + "://zep@127.0.0.1:" + server.Port() + "/d/" + left;
-    EXPECT_THAT(run.output, HasSubstr("zep: warning: the server did not remove " + url + ", " + row.purpose + "\n"));
-    EXPECT_THAT(run.output, testing::ContainsRegex("\"leftOnServer\": \\[[ \n]*\"" + url + "\""));
+    EXPECT_EQ(ReadFile(tree + left), row.fLeft);
+    std::string const url = row.fKind + "://zep@127.0.0.1:" + server.Port() + "/d/" + left;
+    EXPECT_THAT(run.fOutput, HasSubstr("zep: warning: the server did not remove " + url + ", " + row.fPurpose + "\n"));
+    EXPECT_THAT(run.fOutput, testing::ContainsRegex("\"leftOnServer\": \\[[ \n]*\"" + url + "\""));
   }
 }
 
@@ -765,8 +766,8 @@ TEST(ZepRenameTest, ADirectoryIsNotReplacedByAFile) {
       SCOPED_TRACE(protocol + " " + name);
       EXPECT_EQ(::chown(tree.Path("d").c_str(), name == "link" ? 0 : kNobody, 0), 0);  // who may write there; root by SFTP
       TProgramRun const run = Zep("send " + dir.Path("f") + " " + server.Url("d/" + name));
-      EXPECT_EQ(run.exitCode, kNothing);
-      EXPECT_THAT(run.output, EndsWith(": " + name + " is a directory; end the URL with \"/\"\n")) << server.Log();
+      EXPECT_EQ(run.fExitCode, kNothing);
+      EXPECT_THAT(run.fOutput, EndsWith(": " + name + " is a directory; end the URL with \"/\"\n")) << server.Log();
     }
     EXPECT_EQ(NamesIn(tree.Path("d")), (std::vector<std::string>{"link", "uploads"}));
     EXPECT_EQ(NamesIn(tree.Path("d/uploads")), std::vector<std::string>{"a"});
@@ -813,8 +814,8 @@ TEST_F(ZepHiddenDirectoryTest, OverFtpADirectoryThatCannotBeEnteredIsNotReplaced
   if (IsSkipped()) return;
   MakeDirectory("uploads", kFtpUser, 0);
   TProgramRun const run = Send("", fServer->Url("uploads"));
-  EXPECT_EQ(run.exitCode, kNothing);
-  EXPECT_THAT(run.output, EndsWith(": 550; if uploads is a directory, end the URL with \"/\"\n")) << fServer->Log();
+  EXPECT_EQ(run.fExitCode, kNothing);
+  EXPECT_THAT(run.fOutput, EndsWith(": 550; if uploads is a directory, end the URL with \"/\"\n")) << fServer->Log();
   ExpectDirectoryAlone("", "uploads");
 }
 
@@ -824,15 +825,15 @@ TEST_F(ZepHiddenDirectoryTest, OverSftpADirectoryThatCannotBeListedIsNotReplaced
   std::string const url = "sftp://" + fServer->Host("guest") + "/incoming/uploads";
   MakeDirectory("incoming/uploads", kSftpGuest, 0333);
   TProgramRun run = Send("", url);
-  EXPECT_EQ(run.exitCode, kNothing);
-  EXPECT_THAT(run.output, EndsWith(": uploads is a directory; end the URL with \"/\"\n"));
+  EXPECT_EQ(run.fExitCode, kNothing);
+  EXPECT_THAT(run.fOutput, EndsWith(": uploads is a directory; end the URL with \"/\"\n"));
   ExpectDirectoryAlone("incoming", "uploads");
 
   // Its parent cannot be listed either.
   fs::permissions(fServer->Tree().Path("incoming"), static_cast<fs::perms>(0333));
   run = Send("", url);
-  EXPECT_EQ(run.exitCode, kNothing);
-  EXPECT_THAT(run.output, EndsWith("; if uploads is a directory, end the URL with \"/\"\n"));
+  EXPECT_EQ(run.fExitCode, kNothing);
+  EXPECT_THAT(run.fOutput, EndsWith("; if uploads is a directory, end the URL with \"/\"\n"));
   ExpectDirectoryAlone("incoming", "uploads");
 }
 
@@ -845,8 +846,8 @@ TEST_F(ZepHiddenDirectoryTest, OverSftpAForgedListingDoesNotReplaceADirectory) {
   for (int n = 0; n < 30; ++n) WriteFile(d + "/" + std::to_string(n) + line, "");  // any of them may be listed first
   MakeDirectory("d/uploads", 0, 0755);
   TProgramRun const run = Send("", fServer->Url("d/uploads"));
-  EXPECT_EQ(run.exitCode, kNothing);
-  EXPECT_THAT(run.output, EndsWith(": uploads is a directory; end the URL with \"/\"\n"));
+  EXPECT_EQ(run.fExitCode, kNothing);
+  EXPECT_THAT(run.fOutput, EndsWith(": uploads is a directory; end the URL with \"/\"\n"));
   EXPECT_EQ(ReadFile(d + "/uploads/a"), "precious");
 }
 
@@ -858,7 +859,7 @@ TEST_F(ZepHiddenDirectoryTest, OverSftpAFileInADirectoryThatCannotBeListedIsRepl
   EXPECT_EQ(::chown((incoming + "/f").c_str(), kSftpGuest, static_cast<gid_t>(-1)), 0);
   fs::permissions(incoming, static_cast<fs::perms>(0333));
   TProgramRun const run = Send("", "sftp://" + fServer->Host("guest") + "/incoming/f");
-  EXPECT_EQ(run.exitCode, kComplete) << run.output;
+  EXPECT_EQ(run.fExitCode, kComplete) << run.fOutput;
   EXPECT_EQ(ReadFile(incoming + "/f"), "text");
   EXPECT_EQ(NamesIn(incoming), std::vector<std::string>{"f"});
 }
@@ -878,8 +879,8 @@ TEST_F(ZepHiddenDirectoryTest, ACheckWithoutAnAnswerReplacesNothing) {
     SCOPED_TRACE(row.fRelayOption);
     TServer const relay("relay.py", {"--ftp", row.fRelayOption, "1", "CWD uploads", "0", fServer->Port(), "1000000"});
     TProgramRun const run = Send(row.fOptions + "--clean-up 90 ", fServer->UrlAt(relay.Port(), "uploads"));
-    EXPECT_EQ(run.exitCode, row.fExitCode);
-    EXPECT_THAT(run.output, EndsWith(row.fReason));
+    EXPECT_EQ(run.fExitCode, row.fExitCode);
+    EXPECT_THAT(run.fOutput, EndsWith(row.fReason));
     ExpectDirectoryAlone("", "uploads");
   }
 }
@@ -890,8 +891,8 @@ TEST_F(ZepTransferTest, AFileThatTheServerDoesNotProveToBeOneDoesNotMakeWay) {
   WriteFile(server.Tree().Path("f"), "old");
   TServer const relay("relay.py", {"--ftp", "--hide-size", "0", server.Port(), "1000000"});
   TProgramRun const run = Zep("send " + Local("f", "new") + " " + server.UrlAt(relay.Port(), "f"));
-  EXPECT_EQ(run.exitCode, kNothing);
-  EXPECT_THAT(run.output, EndsWith("; if f is a directory, end the URL with \"/\"\n")) << server.Log();
+  EXPECT_EQ(run.fExitCode, kNothing);
+  EXPECT_THAT(run.fOutput, EndsWith("; if f is a directory, end the URL with \"/\"\n")) << server.Log();
   EXPECT_EQ(NamesIn(server.Tree().Path()), std::vector<std::string>{"f"});
   EXPECT_EQ(ReadFile(server.Tree().Path("f")), "old");
 }
@@ -907,11 +908,11 @@ TEST_F(ZepTransferTest, AnEmptyPlaceIsReported) {
   for (std::string const& word : {std::string("0"), server.Port(), std::string("1000000")}) arguments.push_back(word);
   TServer const relay("relay.py", arguments);
   TProgramRun const run = Zep("send " + Local("f", "new") + " " + server.UrlAt(relay.Port(), "f"));
-  EXPECT_EQ(run.exitCode, kNothing);
-  ASSERT_EQ(NamesIn(tree).size(), 1u) << run.output << server.Log();
+  EXPECT_EQ(run.fExitCode, kNothing);
+  ASSERT_EQ(NamesIn(tree).size(), 1u) << run.fOutput << server.Log();
   std::string const former = NamesIn(tree).front(), url = "ftp://zep@127.0.0.1:" + relay.Port() + "/";
   EXPECT_EQ(ReadFile(tree + "/" + former), "old");
-  EXPECT_THAT(run.output, EndsWith("; no file has the name " + url + "f now: the earlier file is " + url + former + "\n"));
+  EXPECT_THAT(run.fOutput, EndsWith("; no file has the name " + url + "f now: the earlier file is " + url + former + "\n"));
 }
 
 // The server opens or renames a file, and the relay loses its reply. Then the server cannot be reached, or it can again.
@@ -943,11 +944,11 @@ protected:
     for (std::string const& name : NamesIn(Tree()))
       if (name != "f") {
         found.push_back(ReadFile(Tree() + "/" + name));
-        EXPECT_EQ(CountOf("/d/" + name, run.output), 3u)
-            << "the reason in message and document, and leftOnServer: " << run.output;
+        EXPECT_EQ(CountOf("/d/" + name, run.fOutput), 3u)
+            << "the reason in message and document, and leftOnServer: " << run.fOutput;
       }
     std::sort(found.begin(), found.end());
-    EXPECT_EQ(found, contents) << run.output;
+    EXPECT_EQ(found, contents) << run.fOutput;
   }
 
   TTempDir fDir;
@@ -957,23 +958,23 @@ protected:
 TEST_P(ZepLostReplyTest, TheEarlierFileThatMadeWayIsRestoredOrNamed) {
   WriteFile(Tree() + "/f", "old");
   TProgramRun const run = Send("missing", "f");
-  EXPECT_EQ(run.exitCode, kNothing) << run.output;
+  EXPECT_EQ(run.fExitCode, kNothing) << run.fOutput;
   EXPECT_EQ(ReadFile(Tree() + "/f"), IsReachableAgain() ? "old" : "");
   ExpectLeft(run, IsReachableAgain() ? std::vector<std::string>{} : std::vector<std::string>{"new", "old"});
 }
 
 TEST_P(ZepLostReplyTest, TheTemporaryFileIsRemovedOrNamed) {
   TProgramRun const run = Send("made", "f.*.part");
-  EXPECT_EQ(run.exitCode, kNothing) << run.output;
+  EXPECT_EQ(run.fExitCode, kNothing) << run.fOutput;
   EXPECT_FALSE(fs::exists(Tree() + "/f"));
   ExpectLeft(run, IsReachableAgain() ? std::vector<std::string>{} : std::vector<std::string>{""});
 }
 
 TEST_P(ZepLostReplyTest, TheNameOfACompleteFileIsReported) {
   TProgramRun const run = Send("made", "f");
-  EXPECT_EQ(run.exitCode, kNothing) << run.output;
+  EXPECT_EQ(run.fExitCode, kNothing) << run.fOutput;
   EXPECT_EQ(ReadFile(Tree() + "/f"), "new");
-  EXPECT_THAT(run.output,
+  EXPECT_THAT(run.fOutput,
               testing::ContainsRegex(": the connection was lost before the server answered; the server may have a part "
                                      "of it: sftp://[^ ]*/d/f\\.[0-9a-f]{8}\\.part, or the complete file: "
                                      "sftp://[^ ]*/d/f\n"));
@@ -998,12 +999,12 @@ TEST(ZepRenameTest, OverSftpTheModeOfAReplacedFileStays) {
   for (unsigned const mode : {0600u, 0750u}) {
     fs::permissions(d + "/secret", static_cast<fs::perms>(mode));
     TProgramRun const run = Zep("send " + dir.Path("f") + " " + server.Url("d/secret"));
-    EXPECT_EQ(run.exitCode, kComplete) << run.output;
+    EXPECT_EQ(run.fExitCode, kComplete) << run.fOutput;
     EXPECT_EQ(ModeOf(d + "/secret"), mode);
     EXPECT_EQ(ReadFile(d + "/secret"), "new");
   }
   // A link is replaced itself.
-  EXPECT_EQ(Zep("send " + dir.Path("f") + " " + server.Url("d/latest")).exitCode, kComplete);
+  EXPECT_EQ(Zep("send " + dir.Path("f") + " " + server.Url("d/latest")).fExitCode, kComplete);
   EXPECT_FALSE(fs::is_symlink(d + "/latest"));
   EXPECT_EQ(ModeOf(d + "/latest"), 0644u);
   EXPECT_EQ(ReadFile(d + "/latest"), "new");
@@ -1019,8 +1020,8 @@ TEST_F(ZepTransferTest, AnInterruptBetweenTheRenamingsGivesTheFormerFileItsNameA
   TServer const relay("relay.py", {"--ftp", "--hold", "2", "RNTO f\r", "--held", held, "0", server.Port(), "100000"});
   TInterrupted const sent = InterruptedZep(
       "send --clean-up 90 " + file + " " + server.UrlAt(relay.Port(), "f"), fDir, [&] { return fs::exists(held); }, SIGINT);
-  EXPECT_EQ(sent.signal, SIGINT);
-  EXPECT_THAT(sent.output, EndsWith(": interrupted\n")) << server.Log();
+  EXPECT_EQ(sent.fSignal, SIGINT);
+  EXPECT_THAT(sent.fOutput, EndsWith(": interrupted\n")) << server.Log();
   EXPECT_EQ(NamesIn(tree), std::vector<std::string>{"f"});
   EXPECT_EQ(ReadFile(tree + "/f"), "old");
 }
@@ -1029,7 +1030,7 @@ TEST_F(ZepTransferTest, AnInterruptBetweenTheRenamingsGivesTheFormerFileItsNameA
 // limit, even before the login: then the limit is tripled, and the transfer with it.
 TProgramRun RunLongerThanTheLimit(std::function<TProgramRun(int stallSeconds)> const& transfer) {
   TProgramRun run{"", kStalled};
-  for (int stallSeconds = 2; run.exitCode == kStalled && stallSeconds < 60; stallSeconds *= 3) run = transfer(stallSeconds);
+  for (int stallSeconds = 2; run.fExitCode == kStalled && stallSeconds < 60; stallSeconds *= 3) run = transfer(stallSeconds);
   return run;
 }
 
@@ -1039,8 +1040,8 @@ TEST_F(ZepCleanUpTest, MayTakeLongerThanAStandstill) {
     return Zep("send --stall " + std::to_string(stallSeconds) + " --clean-up " + std::to_string(4 * stallSeconds) + " " + fFile +
                " " + fServer->UrlAt(relay.Port(), "f"));
   });
-  EXPECT_EQ(run.exitCode, kNothing);
-  EXPECT_THAT(run.output, AllOf(HasSubstr("Error performing command: "), HasSubstr("; the server may have a part of it: ")));
+  EXPECT_EQ(run.fExitCode, kNothing);
+  EXPECT_THAT(run.fOutput, AllOf(HasSubstr("Error performing command: "), HasSubstr("; the server may have a part of it: ")));
 }
 
 // The process that waits for the upload runs as another user than root, and cannot look at the process that has the password.
@@ -1052,7 +1053,7 @@ TEST_F(ZepTransferTest, AUserWithoutPrivilegesSeesHowAnUploadMoves) {
     return RunProgram("HOME=/nowhere NETRC= setpriv --reuid=65534 --regid=65534 --clear-groups " + kZep + "send --stall " +
                       std::to_string(stallSeconds) + " " + file + " " + server.Url("g") + " < /dev/null 2>&1");
   });
-  EXPECT_EQ(run.exitCode, kComplete) << run.output;
+  EXPECT_EQ(run.fExitCode, kComplete) << run.fOutput;
   EXPECT_EQ(fs::file_size(server.Tree().Path("g")), fs::file_size(fDir.Path("f")));
 }
 
@@ -1060,10 +1061,10 @@ TEST_F(ZepTransferTest, ANetrcThatEveryUserMayReadIsWarnedOf) {
   std::string const file = Local("f", "text"), netrc = Local("netrc", "machine 127.0.0.1 login zep password secret\n");
   std::string const command = "send --quiet --netrc " + netrc + " " + file + " ftp://127.0.0.1:" + fServer->Port() + "/f";
   fs::permissions(netrc, static_cast<fs::perms>(0644));
-  EXPECT_EQ(Zep(command).output,
+  EXPECT_EQ(Zep(command).fOutput,
             "zep: warning: every user may read the passwords in " + netrc + " (mode 0644); chmod 600 makes it private\n");
   fs::permissions(netrc, static_cast<fs::perms>(0600));
-  EXPECT_EQ(Zep(command).output, "");
+  EXPECT_EQ(Zep(command).fOutput, "");
 }
 
 // Root can read every file, so that a directory stands for one that cannot be read.
@@ -1073,19 +1074,19 @@ TEST_F(ZepTransferTest, AnUnreadableNetrcIsReported) {
   std::string const tooLong = Private("long", line + std::string(1 << 20, '#')), directory = fDir.Path("directory");
   std::string const longest = Private("longest", line + std::string((1 << 20) - line.size(), '#'));
   fs::create_directory(directory);
-  EXPECT_EQ(Zep("send --quiet --netrc " + longest + " " + file + url).output, "");
+  EXPECT_EQ(Zep("send --quiet --netrc " + longest + " " + file + url).fOutput, "");
   struct TRow {
-    std::string netrc, reason;
+    std::string fNetrc, fReason;
   };
   for (TRow const& row : {TRow{tooLong, "it is longer than 1 MiB"}, TRow{directory, "Is a directory"}}) {
-    SCOPED_TRACE(row.reason);
-    TProgramRun const refused = Zep("send --netrc " + row.netrc + " " + file + url);
-    EXPECT_EQ(refused.exitCode, kUsage);
-    EXPECT_EQ(refused.output, "zep: " + row.netrc + ": " + row.reason + "\n");
-    TProgramRun const warned = RunProgram("NETRC=" + row.netrc + " " + kZep + "send " + file + url + " < /dev/null 2>&1");
-    EXPECT_EQ(warned.exitCode, kNothing);
-    EXPECT_THAT(warned.output, testing::StartsWith("zep: warning: " + row.netrc +
-                                                   " cannot be read, and no login is taken from it: " + row.reason + "\n"));
+    SCOPED_TRACE(row.fReason);
+    TProgramRun const refused = Zep("send --netrc " + row.fNetrc + " " + file + url);
+    EXPECT_EQ(refused.fExitCode, kUsage);
+    EXPECT_EQ(refused.fOutput, "zep: " + row.fNetrc + ": " + row.fReason + "\n");
+    TProgramRun const warned = RunProgram("NETRC=" + row.fNetrc + " " + kZep + "send " + file + url + " < /dev/null 2>&1");
+    EXPECT_EQ(warned.fExitCode, kNothing);
+    EXPECT_THAT(warned.fOutput, testing::StartsWith("zep: warning: " + row.fNetrc +
+                                                    " cannot be read, and no login is taken from it: " + row.fReason + "\n"));
   }
 }
 
@@ -1100,10 +1101,10 @@ TEST_F(ZepTransferTest, ADownloadThatStallsIsEnded) {
     fs::remove(part);
     stall = seconds;
     run = Zep("get --stall " + stall + " " + fServer->UrlAt(relay.Port(), "big") + " " + fDir.Path("f"));
-    EXPECT_EQ(run.exitCode, kStalled);
+    EXPECT_EQ(run.fExitCode, kStalled);
     if (fs::exists(part) && fs::file_size(part) == 100000) break;
   }
-  EXPECT_THAT(run.output, EndsWith(": nothing moved for " + stall + " s; the 97.7 KiB that arrived are in " + part + "\n"));
+  EXPECT_THAT(run.fOutput, EndsWith(": nothing moved for " + stall + " s; the 97.7 KiB that arrived are in " + part + "\n"));
   EXPECT_FALSE(fs::exists(fDir.Path("f")));
 }
 
@@ -1111,8 +1112,8 @@ TEST_F(ZepTransferTest, AnUploadThatStallsIsEndedAndItsPartRemoved) {
   std::string const file = Local("f", std::string(30000000, 'x'));
   TServer const relay("relay.py", {"--ftp", "--how", "stall", "0", fServer->Port(), "100000"});
   TProgramRun const run = Zep("send --stall 2 --clean-up 90 " + file + " " + fServer->UrlAt(relay.Port(), "up"));
-  EXPECT_EQ(run.exitCode, kStalled);
-  EXPECT_THAT(run.output, EndsWith(": nothing moved for 2 s\n"));
+  EXPECT_EQ(run.fExitCode, kStalled);
+  EXPECT_THAT(run.fOutput, EndsWith(": nothing moved for 2 s\n"));
   EXPECT_EQ(NamesIn(fServer->Tree().Path()), std::vector<std::string>());
 }
 
@@ -1125,7 +1126,7 @@ TEST(ZepSlowTransferTest, ASlowDownloadIsNotStalled) {
     WriteFile(server.Tree().Path("f"), std::string(static_cast<std::size_t>(stallSeconds) * 300000, 'x'));
     return Zep("get --stall " + std::to_string(stallSeconds) + " " + server.Url("f") + " " + dir.Path("f"));
   });
-  EXPECT_EQ(run.exitCode, kComplete) << run.output;
+  EXPECT_EQ(run.fExitCode, kComplete) << run.fOutput;
   EXPECT_EQ(fs::file_size(dir.Path("f")), fs::file_size(server.Tree().Path("f")));
 }
 
@@ -1138,12 +1139,12 @@ TEST_F(ZepTransferTest, OneDownloadAtATimeHasTheFile) {
   std::thread running([&] { first = Zep("get " + fServer->UrlAt(relay.Port(), "f") + " " + file); });
   EXPECT_TRUE(IsTrueSoon([&] { return HasSize(part, 100000); }));
   TProgramRun const second = Zep("get " + Url("f") + " " + file);
-  EXPECT_EQ(second.exitCode, kNotWritten);
-  EXPECT_THAT(second.output, EndsWith("/f, " + part + ": another transfer into the file is running\n"));
+  EXPECT_EQ(second.fExitCode, kNotWritten);
+  EXPECT_THAT(second.fOutput, EndsWith("/f, " + part + ": another transfer into the file is running\n"));
   EXPECT_EQ(OpenFlagsOf(part + ".lock") & O_ACCMODE, O_RDWR) << "NFS locks only files that are open for writing";
   relay.Stop();
   running.join();
-  EXPECT_EQ(first.exitCode, kNothing) << first.output;
+  EXPECT_EQ(first.fExitCode, kNothing) << first.fOutput;
   EXPECT_TRUE(ReadFile(part) == std::string(100000, 'x'));
   EXPECT_EQ(NamesIn(fDir.Path()), (std::vector<std::string>{"f.part", "f.part.from"}));
 }
@@ -1152,7 +1153,7 @@ TEST_F(ZepTransferTest, TheFilesOfAKilledDownloadAreReused) {
   WriteFile(Remote("f"), "text");
   Local("f.part", "old");
   Local("f.part.lock", "");
-  EXPECT_EQ(Zep("get " + Url("f") + " " + fDir.Path("f")).exitCode, kComplete);
+  EXPECT_EQ(Zep("get " + Url("f") + " " + fDir.Path("f")).fExitCode, kComplete);
   EXPECT_EQ(ReadFile(fDir.Path("f")), "text");
   EXPECT_EQ(NamesIn(fDir.Path()), std::vector<std::string>{"f"});
 }
@@ -1160,14 +1161,14 @@ TEST_F(ZepTransferTest, TheFilesOfAKilledDownloadAreReused) {
 TEST_F(ZepTransferTest, AForeignFileWithTheNameOfALockStays) {
   WriteFile(Remote("f"), "text");
   std::string const lock = Local("f.part.lock", "letters from home\n");
-  EXPECT_EQ(Zep("get " + Url("f") + " " + fDir.Path("f")).exitCode, kComplete);
+  EXPECT_EQ(Zep("get " + Url("f") + " " + fDir.Path("f")).fExitCode, kComplete);
   EXPECT_EQ(ReadFile(fDir.Path("f")), "text");
   EXPECT_TRUE(fs::exists(lock));
   fs::remove(lock);
   ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0);
   TProgramRun const run = Zep("get --force " + Url("f") + " " + fDir.Path("f"));
-  EXPECT_EQ(run.exitCode, kNotWritten);
-  EXPECT_THAT(run.output, EndsWith(": " + lock + " is not a regular file\n"));
+  EXPECT_EQ(run.fExitCode, kNotWritten);
+  EXPECT_THAT(run.fOutput, EndsWith(": " + lock + " is not a regular file\n"));
   EXPECT_TRUE(fs::is_fifo(lock));
 }
 
@@ -1176,11 +1177,11 @@ TEST_F(ZepTransferTest, ADownloadKeepsTheModeOfTheFileThatItReplaces) {
   std::string const file = Local("f", "old"), command = "get --force " + Url("f") + " " + file;
   for (unsigned const mode : {0600u, 0640u, 0664u}) {
     fs::permissions(file, static_cast<fs::perms>(mode));
-    ASSERT_EQ(Zep(command).exitCode, kComplete);
+    ASSERT_EQ(Zep(command).fExitCode, kComplete);
     EXPECT_EQ(ModeOf(file), mode);
   }
   fs::remove(file);
-  ASSERT_EQ(RunProgram("umask 027; NETRC= HOME=/nowhere " + kZep + "get --quiet " + Url("f") + " " + file).exitCode, kComplete);
+  ASSERT_EQ(RunProgram("umask 027; NETRC= HOME=/nowhere " + kZep + "get --quiet " + Url("f") + " " + file).fExitCode, kComplete);
   EXPECT_EQ(ModeOf(file), 0640u) << "a new file has the mode that the umask allows";
 }
 
@@ -1189,7 +1190,7 @@ TEST_F(ZepTransferTest, OnlyTheOwnerMayReadAPart) {
   TServer const relay("relay.py", {"--ftp", "--control", "0", fServer->Port(), "100000"});
   std::string const file = Private("f", "old"), part = Local("f.part", "of old");
   fs::permissions(part, static_cast<fs::perms>(0644));
-  ASSERT_EQ(Zep("get --force " + fServer->UrlAt(relay.Port(), "big") + " " + file).exitCode, kNothing);
+  ASSERT_EQ(Zep("get --force " + fServer->UrlAt(relay.Port(), "big") + " " + file).fExitCode, kNothing);
   EXPECT_GT(fs::file_size(part), 6u);
   EXPECT_EQ(ModeOf(part), 0600u);
 }
@@ -1222,8 +1223,8 @@ TEST_F(ZepTransferTest, APartThatIsNoLongerTheDownloadDoesNotReplaceTheFile) {
     row.fChange();
     WriteFile(release, "");
     running.join();
-    EXPECT_EQ(run.exitCode, kNotWritten);
-    EXPECT_THAT(run.output, EndsWith(", " + part + ": another program changed or removed this file during the download\n"));
+    EXPECT_EQ(run.fExitCode, kNotWritten);
+    EXPECT_THAT(run.fOutput, EndsWith(", " + part + ": another program changed or removed this file during the download\n"));
     EXPECT_EQ(ReadFile(file), "old");
   }
 }
@@ -1253,13 +1254,13 @@ TEST_F(ZepTransferTest, AnotherProgramsFileIsNotTakenForTheDownload) {
     TProgramRun const run = Zep("get " + Url("f") + " " + file);
     other.join();
     ::close(watch);
-    if (run.exitCode == kComplete) {
+    if (run.fExitCode == kComplete) {
       EXPECT_EQ(ReadFile(file), "text");
       continue;
     }
-    EXPECT_EQ(run.exitCode, kNotWritten);
+    EXPECT_EQ(run.fExitCode, kNotWritten);
     EXPECT_FALSE(fs::exists(file));
-    reason = run.output;
+    reason = run.fOutput;
   }
   EXPECT_THAT(reason, EndsWith("/f, " + file + ".part: another program has made this file meanwhile\n"));
 }
@@ -1271,7 +1272,7 @@ TEST_F(ZepTransferTest, AFullDiskIsNamed) {
   std::string const outcome = InChild([&]() -> std::string {
     if (!MountTmpfs(fDir.Path("small"), "size=64k")) return "no mount";
     TProgramRun const run = Zep("get " + Url("big") + " " + fDir.Path("small/f"));
-    return std::to_string(run.exitCode) + run.output + (fs::exists(fDir.Path("small/f")) ? "looks complete" : "");
+    return std::to_string(run.fExitCode) + run.fOutput + (fs::exists(fDir.Path("small/f")) ? "looks complete" : "");
   });
   EXPECT_THAT(outcome, testing::StartsWith("73zep: ftp://zep@"));
   EXPECT_THAT(outcome, HasSubstr("No space left on device; the 60 KiB that arrived are in " + fDir.Path("small/f.part") + "\n"));
@@ -1285,7 +1286,7 @@ TEST_F(ZepTransferTest, AFullDiskIsNotBlamedForTheRefusalOfTheServer) {
     if (!MountTmpfs(fDir.Path("small"), "size=64k")) return "no mount";
     WriteFile(fDir.Path("small/f.part"), std::string(65536, 'x'));
     TProgramRun const run = Zep("get " + Url("missing") + " " + fDir.Path("small/f"));
-    return std::to_string(run.exitCode) + run.output;
+    return std::to_string(run.fExitCode) + run.fOutput;
   });
   EXPECT_THAT(outcome, testing::StartsWith("1zep: ftp://zep@"));
   EXPECT_THAT(outcome, HasSubstr(": The file does not exist; the 64 KiB that arrived are in "));
@@ -1297,8 +1298,8 @@ TEST_F(ZepTransferTest, APartThatTheDiskDoesNotKeepDoesNotReplaceTheFile) {
   std::string const file = Local("f", "old");
   TProgramRun const run = RunProgram("HOME=/nowhere NETRC= LD_PRELOAD=" FAILING_READ " ZEP_TEST_FAILING_SYNC=" + file + ".part " +
                                      kZep + "get --force " + Url("f") + " " + file + " < /dev/null 2>&1");
-  EXPECT_EQ(run.exitCode, kNotWritten) << run.output;
-  EXPECT_THAT(run.output, EndsWith(": Input/output error; the 4 B that arrived are in " + file + ".part\n"));
+  EXPECT_EQ(run.fExitCode, kNotWritten) << run.fOutput;
+  EXPECT_THAT(run.fOutput, EndsWith(": Input/output error; the 4 B that arrived are in " + file + ".part\n"));
   EXPECT_EQ(ReadFile(file), "old");
 }
 #endif
@@ -1348,14 +1349,14 @@ TEST_F(ZepTransferTest, EachKindOfFailureHasItsStatus) {
   for (TRow const& row : rows) {
     SCOPED_TRACE(row.fArguments);
     TProgramRun const run = Zep(row.fArguments);
-    EXPECT_EQ(run.exitCode, row.fExitCode);
-    EXPECT_THAT(run.output, AllOf(HasSubstr(row.fReason), Not(HasSubstr("topsecret"))));
+    EXPECT_EQ(run.fExitCode, row.fExitCode);
+    EXPECT_THAT(run.fOutput, AllOf(HasSubstr(row.fReason), Not(HasSubstr("topsecret"))));
   }
 
   EXPECT_EQ(InChild([&]() -> std::string {
               if (!HideLibcurl()) return "libcurl could not be hidden";
               TProgramRun const run = Zep("send " + file + " " + Url("f"));
-              return std::to_string(run.exitCode) + " " + run.output.substr(run.output.find("Error"));
+              return std::to_string(run.fExitCode) + " " + run.fOutput.substr(run.fOutput.find("Error"));
             }),
             "69 Error opening curl library: libcurl.so.2: cannot open shared object file: No such file or directory; install the "
             "package libcurl4\n");
@@ -1374,8 +1375,8 @@ TEST(ZepSilentHostTest, AHostThatDoesNotAnswerIsNoConnection) {
   for (std::size_t n = 0; n < commands.size(); ++n) running.emplace_back([&, n] { runs[n] = Zep(commands[n]); });
   for (std::thread& one : running) one.join();
   for (std::size_t n = 0; n < commands.size(); ++n) {
-    EXPECT_EQ(runs[n].exitCode, kNoConnection) << commands[n];
-    EXPECT_THAT(runs[n].output, HasSubstr(": 127.0.0.1 does not answer at port " + port.Number() + "; is it on, "));
+    EXPECT_EQ(runs[n].fExitCode, kNoConnection) << commands[n];
+    EXPECT_THAT(runs[n].fOutput, HasSubstr(": 127.0.0.1 does not answer at port " + port.Number() + "; is it on, "));
   }
 }
 
@@ -1394,8 +1395,8 @@ TEST_F(ZepTransferTest, AnotherProgramsFileAndLockStayAndThePartStaysPrivate) {
   WriteFile(lock, "");
   WriteFile(release, "");
   running.join();
-  EXPECT_EQ(run.exitCode, kNotWritten);
-  EXPECT_THAT(run.output, EndsWith(": it arrived, but is still " + file + ".part: File exists\n"));
+  EXPECT_EQ(run.fExitCode, kNotWritten);
+  EXPECT_THAT(run.fOutput, EndsWith(": it arrived, but is still " + file + ".part: File exists\n"));
   EXPECT_EQ(ReadFile(file), "of another program");
   EXPECT_EQ(ModeOf(file + ".part"), 0600u);
   EXPECT_TRUE(fs::exists(lock));
@@ -1403,12 +1404,12 @@ TEST_F(ZepTransferTest, AnotherProgramsFileAndLockStayAndThePartStaysPrivate) {
 
 TEST_F(ZepTransferTest, AnUnreadableFileIsNotSent) {
   struct TRow {
-    std::string file, reason;
+    std::string fFile, fReason;
   };
   for (TRow const& row : {TRow{fDir.Path(), "it is not a regular file"}, TRow{"/proc/self/mem", "Input/output error"}}) {
-    TProgramRun const run = Zep("send --as name " + row.file + " " + Url(""));
-    EXPECT_EQ(run.exitCode, kNoInput);
-    EXPECT_THAT(run.output, EndsWith("/name, " + row.file + ": " + row.reason + "\n"));
+    TProgramRun const run = Zep("send --as name " + row.fFile + " " + Url(""));
+    EXPECT_EQ(run.fExitCode, kNoInput);
+    EXPECT_THAT(run.fOutput, EndsWith("/name, " + row.fFile + ": " + row.fReason + "\n"));
   }
   EXPECT_EQ(NamesIn(fServer->Tree().Path()), std::vector<std::string>());
 }
@@ -1419,19 +1420,19 @@ TEST_F(ZepTransferTest, AFileThatFailsHalfWayLeavesNothingOnTheServer) {
   TProgramRun const run =
       RunProgram("HOME=/nowhere NETRC= LD_PRELOAD=" FAILING_READ " ZEP_TEST_FAILING_BYTE=150000" +
                  (" ZEP_TEST_FAILING_FILE=" + file + " " + kZep + "send " + file + " " + Url("f")) + " < /dev/null 2>&1");
-  EXPECT_EQ(run.exitCode, kNoInput) << run.output;
-  EXPECT_THAT(run.output, HasSubstr("Input/output error")) << run.output;
+  EXPECT_EQ(run.fExitCode, kNoInput) << run.fOutput;
+  EXPECT_THAT(run.fOutput, HasSubstr("Input/output error")) << run.fOutput;
   EXPECT_EQ(NamesIn(fServer->Tree().Path()), std::vector<std::string>());
 }
 #endif
 
 TEST_F(ZepTransferTest, AnAtSignInAPathIsNotAPassword) {
   std::string const file = Local("f", "text");
-  EXPECT_EQ(Zep("send " + file + " " + Url("a@b")).exitCode, kComplete) << "behind a user";
+  EXPECT_EQ(Zep("send " + file + " " + Url("a@b")).fExitCode, kComplete) << "behind a user";
   EXPECT_EQ(ReadFile(Remote("a@b")), "text");
   TClosedPort const closed;
-  EXPECT_EQ(Zep("send " + file + " ftp://127.0.0.1:" + closed.Number() + "/a%40b").exitCode, kNoConnection) << "encoded";
-  EXPECT_NE(Zep("send " + file + " ftp://[::1]/a@b").exitCode, kUsage) << "the colons of an address";
+  EXPECT_EQ(Zep("send " + file + " ftp://127.0.0.1:" + closed.Number() + "/a%40b").fExitCode, kNoConnection) << "encoded";
+  EXPECT_NE(Zep("send " + file + " ftp://[::1]/a@b").fExitCode, kUsage) << "the colons of an address";
 }
 
 // The file changes after its last byte was sent: the relay holds the renaming until then.
@@ -1461,8 +1462,8 @@ TEST_F(ZepTransferTest, AFileThatChangesMeanwhileIsSentInPart) {
     row.fChange();
     WriteFile(release, "");
     running.join();
-    EXPECT_EQ(run.exitCode, kPartial);
-    EXPECT_THAT(run.output, EndsWith(": the file changed while it was sent\n"));
+    EXPECT_EQ(run.fExitCode, kPartial);
+    EXPECT_THAT(run.fOutput, EndsWith(": the file changed while it was sent\n"));
   }
 }
 
@@ -1473,19 +1474,19 @@ TEST(ZepSftpTest, SendsAndFetchesByUrl) {
   TTempDir const dir;
   WriteFile(dir.Path("f"), "text");
   TProgramRun run = Zep("send " + dir.Path("f") + " " + server.Url("d/"));
-  EXPECT_EQ(run.exitCode, kComplete) << run.output;
+  EXPECT_EQ(run.fExitCode, kComplete) << run.fOutput;
   EXPECT_EQ(ReadFile(server.Tree().Path("d/f")), "text");
   WriteFile(dir.Path("it's \"f\""), "text 2");
   run = Zep("send --as f " + dir.Path("'it'\\''s \"f\"'") + " " + server.Url("d/"));
-  EXPECT_EQ(run.exitCode, kComplete) << run.output;
+  EXPECT_EQ(run.fExitCode, kComplete) << run.fOutput;
   EXPECT_EQ(ReadFile(server.Tree().Path("d/f")), "text 2") << "in the place of the other";
   run = Zep("send " + dir.Path("'it'\\''s \"f\"'") + " " + server.Url("d/"));
-  EXPECT_EQ(run.exitCode, kComplete) << run.output;
+  EXPECT_EQ(run.fExitCode, kComplete) << run.fOutput;
   EXPECT_EQ(NamesIn(server.Tree().Path("d")), (std::vector<std::string>{"f", "it's \"f\""}));
   WriteFile(server.Tree().Path("d/f"), "text");
   run = Zep("get " + server.Url("d/f") + " " + dir.Path("back"));
-  EXPECT_EQ(run.exitCode, kComplete) << run.output;
-  EXPECT_THAT(run.output, testing::StartsWith("sftp://zep@127.0.0.1:" + server.Port() + "/d/f, "));
+  EXPECT_EQ(run.fExitCode, kComplete) << run.fOutput;
+  EXPECT_THAT(run.fOutput, testing::StartsWith("sftp://zep@127.0.0.1:" + server.Port() + "/d/f, "));
   EXPECT_EQ(ReadFile(dir.Path("back")), "text");
 }
 
@@ -1498,14 +1499,14 @@ TEST(ZepSftpTest, TheNextDownloadContinuesThePart) {
   WriteFile(server.Tree().Path("big"), std::string(3000000, 'x'));
   TServer const relay("relay.py", {"--times", "1", "0", server.Port(), "1000000"});
   std::string const file = dir.Path("f"), command = "get " + server.UrlAt(relay.Port(), "big") + " " + file;
-  ASSERT_EQ(Zep(command).exitCode, kNothing);
+  ASSERT_EQ(Zep(command).fExitCode, kNothing);
   auto const arrived = fs::file_size(file + ".part");
   ASSERT_GT(arrived, 0u);
   auto const time = fs::last_write_time(file + ".part");
   WriteFile(file + ".part", std::string(arrived, 'y'));
   fs::last_write_time(file + ".part", time);
   TProgramRun const run = Zep(command);
-  EXPECT_EQ(run.exitCode, kComplete) << run.output;
+  EXPECT_EQ(run.fExitCode, kComplete) << run.fOutput;
   EXPECT_TRUE(ReadFile(file) == std::string(arrived, 'y') + std::string(3000000 - arrived, 'x'));
   EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"f"});
 }
@@ -1513,8 +1514,8 @@ TEST(ZepSftpTest, TheNextDownloadContinuesThePart) {
 TEST_F(ZepTransferTest, ANameCannotAddACommand) {
   WriteFile(Remote("victim"), "text");
   TProgramRun const run = Zep("send " + Quoted(Local("f\r\nDELE victim", "text")) + " " + Url(""));
-  EXPECT_EQ(run.exitCode, kNothing);
-  EXPECT_THAT(run.output, HasSubstr("path contains control characters"));
+  EXPECT_EQ(run.fExitCode, kNothing);
+  EXPECT_THAT(run.fOutput, HasSubstr("path contains control characters"));
   EXPECT_TRUE(fs::exists(Remote("victim")));
   EXPECT_THAT(fServer->Log(), Not(HasSubstr("DELE")));
 }
@@ -1525,23 +1526,23 @@ TEST_F(ZepTransferTest, PasswordsComeFromNetrc) {
                                     "machine other login zep password wrong\nmacdef m\nmachine 127.0.0.1 password wrong\n\n"
                                     "machine 127.0.0.1\n\tlogin readonly account a password secret\n"
                                     "machine 127.0.0.1 login zep password secret\ndefault login zep password wrong\n");
-  EXPECT_EQ(Zep("send --netrc " + netrc + " " + file + " ftp://zep@" + place).exitCode, kComplete);
+  EXPECT_EQ(Zep("send --netrc " + netrc + " " + file + " ftp://zep@" + place).fExitCode, kComplete);
   TProgramRun const first = Zep("send --netrc " + netrc + " " + file + " ftp://" + place);
-  EXPECT_EQ(first.exitCode, kNothing);
-  EXPECT_THAT(first.output, HasSubstr("ftp://readonly@")) << "the first entry of the host";
-  EXPECT_EQ(RunProgram("NETRC=" + netrc + " " + kZep + "send --quiet " + file + " ftp://zep@" + place).exitCode, kComplete);
+  EXPECT_EQ(first.fExitCode, kNothing);
+  EXPECT_THAT(first.fOutput, HasSubstr("ftp://readonly@")) << "the first entry of the host";
+  EXPECT_EQ(RunProgram("NETRC=" + netrc + " " + kZep + "send --quiet " + file + " ftp://zep@" + place).fExitCode, kComplete);
   fs::rename(netrc, fDir.Path(".netrc"));
-  EXPECT_EQ(RunProgram("HOME=" + fDir.Path() + " " + kZep + "send --quiet " + file + " ftp://zep@" + place).exitCode, kComplete);
-  EXPECT_EQ(Zep("send --netrc /dev/null " + file + " ftp://zep@" + place).exitCode, kNothing);
+  EXPECT_EQ(RunProgram("HOME=" + fDir.Path() + " " + kZep + "send --quiet " + file + " ftp://zep@" + place).fExitCode, kComplete);
+  EXPECT_EQ(Zep("send --netrc /dev/null " + file + " ftp://zep@" + place).fExitCode, kNothing);
 }
 
 // ---- On a terminal ----
 
 struct TTerminalRun {
-  std::string shown;
-  int exitCode;
-  int signal = 0;       // that ended it
-  bool echoes = false;  // whether the terminal shows what is typed, at the end
+  std::string fShown;
+  int fExitCode;
+  int fSignal = 0;       // that ended it
+  bool fEchoes = false;  // whether the terminal shows what is typed, at the end
 };
 
 // zep on a terminal, where each answer is typed when its question has appeared.
@@ -1561,18 +1562,18 @@ TTerminalRun ZepOnTerminal(std::vector<std::string> arguments, std::vector<std::
   std::size_t answered = 0;
   char chunk[1000];
   for (ssize_t got; (got = ::read(terminal, chunk, sizeof chunk)) > 0;) {
-    run.shown.append(chunk, static_cast<std::size_t>(got));
-    if (answered == answers.size() || run.shown.find(answers[answered].first) == std::string::npos) continue;
+    run.fShown.append(chunk, static_cast<std::size_t>(got));
+    if (answered == answers.size() || run.fShown.find(answers[answered].first) == std::string::npos) continue;
     std::string const& answer = answers[answered++].second;
     if (::write(terminal, answer.data(), answer.size()) < 0) break;
   }
   termios settings{};
-  run.echoes = ::tcgetattr(terminal, &settings) == 0 && (settings.c_lflag & ECHO) != 0;
+  run.fEchoes = ::tcgetattr(terminal, &settings) == 0 && (settings.c_lflag & ECHO) != 0;
   ::close(terminal);
   int status = 0;
   ::waitpid(child, &status, 0);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  run.fExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.fSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return run;
 }
 
@@ -1580,14 +1581,14 @@ TEST_F(ZepTransferTest, OnATerminalItAsksBeforeItOverwrites) {
   WriteFile(Remote("f"), "new");
   std::string const file = Local("f", "old"), question = file + " exists; overwrite it? (y/n): ";
   TTerminalRun run = ZepOnTerminal({"get", Url("f"), file}, {{question, "n\n"}});
-  EXPECT_EQ(run.exitCode, kNotWritten);
-  EXPECT_THAT(run.shown, HasSubstr(file + " was not overwritten"));
+  EXPECT_EQ(run.fExitCode, kNotWritten);
+  EXPECT_THAT(run.fShown, HasSubstr(file + " was not overwritten"));
   EXPECT_EQ(ReadFile(file), "old");
   run = ZepOnTerminal({"get", "--no-clobber", Url("f"), file}, {});
-  EXPECT_EQ(run.exitCode, kNotWritten);
-  EXPECT_THAT(run.shown, Not(HasSubstr("(y/n)")));
+  EXPECT_EQ(run.fExitCode, kNotWritten);
+  EXPECT_THAT(run.fShown, Not(HasSubstr("(y/n)")));
   run = ZepOnTerminal({"get", Url("f"), file}, {{question, "y\n"}});
-  EXPECT_EQ(run.exitCode, kComplete) << run.shown;
+  EXPECT_EQ(run.fExitCode, kComplete) << run.fShown;
   EXPECT_EQ(ReadFile(file), "new");
 }
 
@@ -1595,17 +1596,17 @@ TEST_F(ZepTransferTest, OnATerminalItAsksForThePasswordAndShowsNoneOfIt) {
   std::string const url = "ftp://zep@127.0.0.1:" + fServer->Port() + "/f", file = Local("f", "text");
   TTerminalRun const run =
       ZepOnTerminal({"send", "--netrc", "/dev/null", file, url}, {{"Password of zep at 127.0.0.1: ", "secret\n"}});
-  EXPECT_EQ(run.exitCode, kComplete) << run.shown;
-  EXPECT_THAT(run.shown, Not(HasSubstr("secret")));
+  EXPECT_EQ(run.fExitCode, kComplete) << run.fShown;
+  EXPECT_THAT(run.fShown, Not(HasSubstr("secret")));
   EXPECT_EQ(ReadFile(Remote("f")), "text");
 }
 
 TEST_F(ZepTransferTest, AnInterruptAtThePromptRestoresTheTerminal) {
   TTerminalRun const run = ZepOnTerminal({"send", "--netrc", "/dev/null", Local("f", "text"), "ftp://zep@127.0.0.1/f"},
                                          {{"Password of zep at 127.0.0.1: ", "sec\x03"}});
-  EXPECT_EQ(run.signal, SIGINT);
-  EXPECT_TRUE(run.echoes);
-  EXPECT_THAT(run.shown, Not(HasSubstr("sec")));
+  EXPECT_EQ(run.fSignal, SIGINT);
+  EXPECT_TRUE(run.fEchoes);
+  EXPECT_THAT(run.fShown, Not(HasSubstr("sec")));
 }
 
 // Ctrl-S: the terminal then takes no progress any more.
@@ -1648,14 +1649,14 @@ TEST(ZepSlowTransferTest, OnATerminalItShowsProgress) {
   WriteFile(server.Tree().Path("f"), std::string(400000, 'x'));
   TTempDir const dir;
   TTerminalRun run = ZepOnTerminal({"get", server.Url("f"), dir.Path("f")}, {});
-  EXPECT_EQ(run.exitCode, kComplete);
-  EXPECT_THAT(run.shown, HasSubstr(" KiB/s"));
+  EXPECT_EQ(run.fExitCode, kComplete);
+  EXPECT_THAT(run.fShown, HasSubstr(" KiB/s"));
   run = ZepOnTerminal({"send", dir.Path("f"), server.Url("up")}, {});
-  EXPECT_EQ(run.exitCode, kComplete);
-  EXPECT_THAT(run.shown, AllOf(HasSubstr("["), HasSubstr(" % of 390.6 KiB")));
+  EXPECT_EQ(run.fExitCode, kComplete);
+  EXPECT_THAT(run.fShown, AllOf(HasSubstr("["), HasSubstr(" % of 390.6 KiB")));
   run = ZepOnTerminal({"send", "--quiet", dir.Path("f"), server.Url("up")}, {});
-  EXPECT_EQ(run.exitCode, kComplete);
-  EXPECT_EQ(run.shown, "");
+  EXPECT_EQ(run.fExitCode, kComplete);
+  EXPECT_EQ(run.fShown, "");
 }
 
 // ---- The report ----
@@ -1667,12 +1668,12 @@ TEST(ZepReportTest, IsSentPacked) {
   TTempDir const dir;
   std::string const host = server.Host(), command = "TMPDIR=" + dir.Path() + " " + kZep + "report --sample --sftp --send " + host;
   TProgramRun const run = RunProgram(command + " < /dev/null 2>&1 > " + dir.Path("printed"));
-  EXPECT_EQ(run.exitCode, RunProgram(kZep + "report --sample > /dev/null").exitCode) << run.output;
-  EXPECT_THAT(run.output, testing::MatchesRegex(
-                              "zep: sent to sftp://zep@127.0.0.1:[0-9]+/zep-report-sample-server-[0-9]{8}T[0-9]{6}Z.json.gz: "
-                              "[0-9]+ bytes, SHA-256 [0-9a-f]{64}\n"));
+  EXPECT_EQ(run.fExitCode, RunProgram(kZep + "report --sample > /dev/null").fExitCode) << run.fOutput;
+  EXPECT_THAT(run.fOutput, testing::MatchesRegex(
+                               "zep: sent to sftp://zep@127.0.0.1:[0-9]+/zep-report-sample-server-[0-9]{8}T[0-9]{6}Z.json.gz: "
+                               "[0-9]+ bytes, SHA-256 [0-9a-f]{64}\n"));
   EXPECT_THAT(ReadFile(dir.Path("printed")), HasSubstr("SAMPLE Identity"));
-  std::string const unpacked = RunProgram("gunzip -c " + server.Tree().Path("zep-report-*.json.gz")).output;
+  std::string const unpacked = RunProgram("gunzip -c " + server.Tree().Path("zep-report-*.json.gz")).fOutput;
   EXPECT_EQ(nlohmann::json::parse(unpacked)["document"], "zep report");
   fs::remove(dir.Path("printed"));
   EXPECT_TRUE(fs::is_empty(dir.Path())) << "nothing is left";
@@ -1683,7 +1684,7 @@ TEST(ZepReportTest, ItsDocumentNamesWhatIsLeftOnTheServer) {
   NEEDS(why.empty(), why);
   TFileServer const server("ftp", {{"EXTRA_CONFIG", "<Limit RNFR RNTO DELE>\nDenyAll\n</Limit>"}});
   auto const document = nlohmann::json::parse(
-      RunProgram(kZep + "report --sample --json --send " + server.Url("") + " < /dev/null 2> /dev/null").output);
+      RunProgram(kZep + "report --sample --json --send " + server.Url("") + " < /dev/null 2> /dev/null").fOutput);
   ASSERT_EQ(document["sent"]["leftOnServer"].size(), 1u) << document["sent"];
   std::string const left = document["sent"]["leftOnServer"][0];
   EXPECT_TRUE(fs::exists(server.Tree().Path(left.substr(left.rfind('/') + 1)))) << left;
@@ -1695,13 +1696,13 @@ TEST(ZepReportTest, IsKeptWhenItCannotBeSent) {
   std::string const command =
       "TMPDIR=" + dir.Path() + " " + kZep + "report --sample --send ftp://zep:topsecret@127.0.0.1:" + closed.Number() + "/d/";
   TProgramRun const run = RunProgram(command + " < /dev/null 2>&1 > /dev/null");
-  EXPECT_EQ(run.exitCode, kNoConnection);
+  EXPECT_EQ(run.fExitCode, kNoConnection);
   std::string const said = "zep: the report is kept in ";
-  std::size_t const at = run.output.find(said);
-  ASSERT_NE(at, std::string::npos) << run.output;
-  std::string const file = run.output.substr(at + said.size(), run.output.size() - at - said.size() - 1);
-  EXPECT_EQ(nlohmann::json::parse(RunProgram("gunzip -c " + file).output)["document"], "zep report");
-  EXPECT_THAT(run.output, Not(HasSubstr("topsecret")));
+  std::size_t const at = run.fOutput.find(said);
+  ASSERT_NE(at, std::string::npos) << run.fOutput;
+  std::string const file = run.fOutput.substr(at + said.size(), run.fOutput.size() - at - said.size() - 1);
+  EXPECT_EQ(nlohmann::json::parse(RunProgram("gunzip -c " + file).fOutput)["document"], "zep report");
+  EXPECT_THAT(run.fOutput, Not(HasSubstr("topsecret")));
 }
 
 // ---- The proxy ----
@@ -1716,43 +1717,43 @@ TEST(ZepProxyCheckTest, PassesOnlyWhenThePageIsReturned) {
                                          std::map<std::string, std::string>{{"WEB_PAGE", dir.Path("page")}});
   std::string const port = proxy->Port(), shown = "127.0.0.1:" + port;
   TProgramRun run = Zep("proxy-check zep:secret@" + shown);
-  EXPECT_EQ(run.exitCode, kComplete);
-  EXPECT_EQ(run.output, "The proxy " + shown + " lets requests through.\n");
-  auto const document = nlohmann::json::parse(Zep("proxy-check --json zep:secret@" + shown).output);
+  EXPECT_EQ(run.fExitCode, kComplete);
+  EXPECT_EQ(run.fOutput, "The proxy " + shown + " lets requests through.\n");
+  auto const document = nlohmann::json::parse(Zep("proxy-check --json zep:secret@" + shown).fOutput);
   zep::ExpectEnvelope(document, kComplete, "zep proxy-check");
   EXPECT_EQ(document["works"], true);
 
   run = Zep("proxy-check zep:topsecret@" + shown);
-  EXPECT_EQ(run.exitCode, kNothing);
-  EXPECT_THAT(run.output, AllOf(HasSubstr("the expected page was not returned; the title of the returned page is: 40"),
-                                Not(HasSubstr("topsecret"))));
+  EXPECT_EQ(run.fExitCode, kNothing);
+  EXPECT_THAT(run.fOutput, AllOf(HasSubstr("the expected page was not returned; the title of the returned page is: 40"),
+                                 Not(HasSubstr("topsecret"))));
   TClosedPort const closed;
   run = Zep("proxy-check zep:secret@127.0.0.1:" + closed.Number());
-  EXPECT_EQ(run.exitCode, kNoConnection);
-  EXPECT_EQ(run.output, "zep: proxy 127.0.0.1:" + closed.Number() + ": 127.0.0.1 refuses connections to port " + closed.Number() +
-                            "; is the server running, and the port right?\n");
+  EXPECT_EQ(run.fExitCode, kNoConnection);
+  EXPECT_EQ(run.fOutput, "zep: proxy 127.0.0.1:" + closed.Number() + ": 127.0.0.1 refuses connections to port " +
+                             closed.Number() + "; is the server running, and the port right?\n");
 
   proxy = std::make_unique<TServer>("proxy.sh", std::vector<std::string>{"0", "0"},
                                     std::map<std::string, std::string>{{"WEB_PAGE", dir.Path("other")}, {"PROXY_AUTH", "none"}});
   run = Zep("proxy-check 127.0.0.1:" + proxy->Port());
-  EXPECT_EQ(run.exitCode, kNothing);
-  EXPECT_THAT(run.output, HasSubstr("begins with: <html>\\x1b[1mhotel login</html>\n"));
+  EXPECT_EQ(run.fExitCode, kNothing);
+  EXPECT_THAT(run.fOutput, HasSubstr("begins with: <html>\\x1b[1mhotel login</html>\n"));
 
   WriteFile(dir.Path("other"), "<html>" + std::string(3000000, 'x'));
   run = Zep("proxy-check 127.0.0.1:" + proxy->Port());
-  EXPECT_EQ(run.exitCode, kNothing);
-  EXPECT_THAT(run.output, EndsWith("xxx, and is larger than 1 MiB (--max-page)\n"));
-  EXPECT_THAT(Zep("proxy-check --max-page 4M 127.0.0.1:" + proxy->Port()).output, EndsWith("xxx\n"));
+  EXPECT_EQ(run.fExitCode, kNothing);
+  EXPECT_THAT(run.fOutput, EndsWith("xxx, and is larger than 1 MiB (--max-page)\n"));
+  EXPECT_THAT(Zep("proxy-check --max-page 4M 127.0.0.1:" + proxy->Port()).fOutput, EndsWith("xxx\n"));
   WriteFile(dir.Path("other"), "<html>" + std::string(65536 - 6 - 3, 'x') + ZEP_PROXY_CHECK_TEXT + std::string(3000000, 'x'));
-  EXPECT_EQ(Zep("proxy-check 127.0.0.1:" + proxy->Port()).exitCode, kComplete) << "it did come through";
+  EXPECT_EQ(Zep("proxy-check 127.0.0.1:" + proxy->Port()).fExitCode, kComplete) << "it did come through";
 
   // A page that repeats what the proxy was told.
   WriteFile(dir.Path("other"), "<title>no topsecret, dXNlcjp0b3BzZWNyZXQ= or http://user:topsecret@h</title>");
   run = Zep("proxy-check user:topsecret@127.0.0.1:" + proxy->Port());
-  EXPECT_THAT(run.output, EndsWith("the title of the returned page is: no ***, *** or http://user:***@h\n"));
+  EXPECT_THAT(run.fOutput, EndsWith("the title of the returned page is: no ***, *** or http://user:***@h\n"));
 
   for (char const* wrong : {"127.0.0.1", "ftp://127.0.0.1:1", "127.0.0.1:1/path", "127.0.0.1:http"})
-    EXPECT_EQ(Zep(std::string("proxy-check ") + wrong).exitCode, kUsage) << wrong;
+    EXPECT_EQ(Zep(std::string("proxy-check ") + wrong).fExitCode, kUsage) << wrong;
 }
 
 // libcurl honours these variables, although the proxy was set. In a network of its own: a request that goes past the proxy fails.
@@ -1765,7 +1766,7 @@ TEST(ZepProxyCheckTest, VariablesForOtherProgramsDoNotLeadPastTheProxy) {
     std::string const outcome = InChild([&]() -> std::string {
       if (::unshare(CLONE_NEWNET) != 0 || std::system("ip link set lo up") != 0) return "no namespace";
       TServer const proxy("proxy.sh", {"0", "0"}, {{"WEB_PAGE", dir.Path("page")}, {"PROXY_AUTH", "none"}});
-      return RunProgram(variable + "='*' " + kZep + "proxy-check --netrc /dev/null 127.0.0.1:" + proxy.Port() + " 2>&1").output;
+      return RunProgram(variable + "='*' " + kZep + "proxy-check --netrc /dev/null 127.0.0.1:" + proxy.Port() + " 2>&1").fOutput;
     });
     EXPECT_THAT(outcome, EndsWith(" lets requests through.\n")) << variable;
   }
@@ -1789,11 +1790,11 @@ TEST(ZepProxyCheckTest, AnInterruptDuringTheSearchEndsBothDocumentAndProcess) {
     return false;
   };
   TInterrupted const run = InterruptedZep("proxy-check --json --max-page 0 127.0.0.1:" + proxy.Port(), dir, isSearched, SIGTERM);
-  std::size_t const start = run.output.find('{'), end = run.output.rfind('}');
-  ASSERT_NE(end, std::string::npos) << run.output;
-  auto const document = nlohmann::json::parse(run.output.substr(start, end + 1 - start));
-  EXPECT_EQ(document["exitStatus"], run.signal == 0 ? run.exitCode : 128 + run.signal) << run.output;
-  EXPECT_TRUE(run.signal == SIGTERM || run.exitCode == kNothing) << run.output;
+  std::size_t const start = run.fOutput.find('{'), end = run.fOutput.rfind('}');
+  ASSERT_NE(end, std::string::npos) << run.fOutput;
+  auto const document = nlohmann::json::parse(run.fOutput.substr(start, end + 1 - start));
+  EXPECT_EQ(document["exitStatus"], run.fSignal == 0 ? run.fExitCode : 128 + run.fSignal) << run.fOutput;
+  EXPECT_TRUE(run.fSignal == SIGTERM || run.fExitCode == kNothing) << run.fOutput;
 }
 
 }  // namespace

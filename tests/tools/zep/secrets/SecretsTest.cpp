@@ -36,7 +36,7 @@ TEST(SecretsTest, ALongTextThatRepeatsPasswordsIsMadeSafeQuickly) {
 
 TEST(SecretsTest, ThePasswordOfAUrlIsHiddenInEveryText) {
   struct TRow {
-    char const *text, *shown;
+    char const *fText, *fShown;
   };
   TRow const rows[] = {
       {"ftp://u:topsecret@h/f", "ftp://u:***@h/f"},
@@ -51,12 +51,12 @@ TEST(SecretsTest, ThePasswordOfAUrlIsHiddenInEveryText) {
       {"://", "://"},
       {"", ""},
   };
-  for (TRow const& row : rows) EXPECT_EQ(WithoutSecrets(row.text), row.shown) << row.text;
+  for (TRow const& row : rows) EXPECT_EQ(WithoutSecrets(row.fText), row.fShown) << row.fText;
 }
 
 TEST(SecretsTest, AMessageHidesAlsoThePasswordOfAWordWithoutAScheme) {
   struct TRow {
-    char const *text, *shown;
+    char const *fText, *fShown;
   };
   TRow const rows[] = {
       {"proxy=u:topsecret@h:8080 is wrong", "proxy=u:***@h:8080 is wrong"},
@@ -67,7 +67,7 @@ TEST(SecretsTest, AMessageHidesAlsoThePasswordOfAWordWithoutAScheme) {
       {"u@h:21/a@b", "u@h:21/a@b"},
       {"u:x@", "u:x@"},
   };
-  for (TRow const& row : rows) EXPECT_EQ(MessageWithoutSecrets(row.text), row.shown) << row.text;
+  for (TRow const& row : rows) EXPECT_EQ(MessageWithoutSecrets(row.fText), row.fShown) << row.fText;
 }
 
 TEST(SecretsTest, WhatZepHasMetIsHiddenInEachOfItsForms) {
@@ -145,13 +145,13 @@ protected:
   // What zep printed, and what it logged.
   std::string Everything(std::vector<std::string> const& arguments) {
     TCall call = {arguments};
-    call.hasNoTerminal = true;
-    call.directory = fZep.Path("work");
-    call.environment = {{"ZEP_BMC_PASSWORD", "ok-password"}, {"HOME", "/nowhere"}, {"TMPDIR", fZep.Path("tmp")}};
+    call.fHasNoTerminal = true;
+    call.fDirectory = fZep.Path("work");
+    call.fEnvironment = {{"ZEP_BMC_PASSWORD", "ok-password"}, {"HOME", "/nowhere"}, {"TMPDIR", fZep.Path("tmp")}};
     TRun const run = fZep.Run(call);
-    EXPECT_FALSE(run.output.empty() && run.errors.empty()) << testing::PrintToString(arguments);
+    EXPECT_FALSE(run.fOutput.empty() && run.fErrors.empty()) << testing::PrintToString(arguments);
     std::string const log = fZep.Path("log");
-    return run.output + run.errors + (fs::exists(log) ? ReadFile(log) : "");
+    return run.fOutput + run.fErrors + (fs::exists(log) ? ReadFile(log) : "");
   }
 
   void ExpectHidden(std::vector<std::string> const& arguments) {
@@ -168,8 +168,8 @@ protected:
 // A call that is right but for the places of "@": each of them in turn has the word with the secret, the others have a
 // harmless one.
 struct TPattern {
-  std::vector<std::string> words;
-  std::string harmless = "x";
+  std::vector<std::string> fWords;
+  std::string fHarmless = "x";
 };
 
 TEST_F(WrongPlaceTest, NoArgumentOfAnyCommandIsPrintedWithItsPassword) {
@@ -224,12 +224,12 @@ TEST_F(WrongPlaceTest, NoArgumentOfAnyCommandIsPrintedWithItsPassword) {
   for (std::string const& secret : {"user:"s + kSecret + "@127.0.0.1:1", "ftp://user:"s + kSecret + "@127.0.0.1:1/d/f",
                                     "user:12/"s + kSecret + "@127.0.0.1:1", "user:"s + kSecret + "\x1b@h"})
     for (TPattern const& pattern : patterns)
-      for (std::size_t place = 0; place < pattern.words.size(); ++place) {
-        if (pattern.words[place].find('@') == std::string::npos) continue;
-        std::vector<std::string> words = pattern.words;
+      for (std::size_t place = 0; place < pattern.fWords.size(); ++place) {
+        if (pattern.fWords[place].find('@') == std::string::npos) continue;
+        std::vector<std::string> words = pattern.fWords;
         for (std::size_t at = 0; at < words.size(); ++at)
           if (words[at].find('@') != std::string::npos)
-            words[at].replace(words[at].find('@'), 1, at == place ? secret : pattern.harmless);
+            words[at].replace(words[at].find('@'), 1, at == place ? secret : pattern.fHarmless);
         ExpectHidden(words);
       }
 }
@@ -264,10 +264,10 @@ TEST_F(WrongPlaceTest, ThePasswordOfTheEnvironmentIsHiddenWhereItIsUsed) {
                                                 {"run", "--json", "echo", kSecret},
                                                 {"run", "env"}}) {
     TCall call = {words};
-    call.hasNoTerminal = true;
-    call.environment = {{"ZEP_BMC_PASSWORD", kSecret}};
+    call.fHasNoTerminal = true;
+    call.fEnvironment = {{"ZEP_BMC_PASSWORD", kSecret}};
     TRun const run = fZep.Run(call);
-    EXPECT_THAT(run.output + run.errors, Not(HasSubstr(kSecret))) << testing::PrintToString(words);
+    EXPECT_THAT(run.fOutput + run.fErrors, Not(HasSubstr(kSecret))) << testing::PrintToString(words);
   }
 }
 
@@ -285,20 +285,20 @@ TEST_F(WrongPlaceTest, AWordBesideAHostIsNotRepeated) {
                                   kSecret + "\n"s, "::1]"s + kSecret}) {
     SCOPED_TRACE(host);
     TCall call = {{"remote", host, "--user", "u", "--json"}};
-    call.environment = {{"ZEP_BMC_PASSWORD", "ok-password"}};
+    call.fEnvironment = {{"ZEP_BMC_PASSWORD", "ok-password"}};
     TRun const run = fZep.Run(call);
-    EXPECT_EQ(run.status, 64);
-    EXPECT_THAT(run.errors, HasSubstr("zep: the host is not a host name or address; "));
-    EXPECT_THAT(run.output + run.errors, Not(HasSubstr(kSecret)));
+    EXPECT_EQ(run.fStatus, 64);
+    EXPECT_THAT(run.fErrors, HasSubstr("zep: the host is not a host name or address; "));
+    EXPECT_THAT(run.fOutput + run.fErrors, Not(HasSubstr(kSecret)));
     if (host.find('\n') != std::string::npos) continue;
     std::string const hosts = File("hosts", "# all\nbmc1\n\n" + host + "\n");
-    call.arguments = {"remote", "--hosts", hosts, "--user", "u"};
+    call.fArguments = {"remote", "--hosts", hosts, "--user", "u"};
     TRun const list = fZep.Run(call);
-    EXPECT_EQ(list.status, 1);
-    EXPECT_THAT(list.output, HasSubstr("\"bmc1\"")) << "the others are asked";
-    EXPECT_THAT(list.output, HasSubstr("\"line 4 of " + hosts + "\""));
-    EXPECT_THAT(list.output, HasSubstr("not a host name or address; "));
-    EXPECT_THAT(list.output + list.errors, Not(HasSubstr(kSecret)));
+    EXPECT_EQ(list.fStatus, 1);
+    EXPECT_THAT(list.fOutput, HasSubstr("\"bmc1\"")) << "the others are asked";
+    EXPECT_THAT(list.fOutput, HasSubstr("\"line 4 of " + hosts + "\""));
+    EXPECT_THAT(list.fOutput, HasSubstr("not a host name or address; "));
+    EXPECT_THAT(list.fOutput + list.fErrors, Not(HasSubstr(kSecret)));
   }
 }
 
@@ -308,38 +308,38 @@ using TVerbatimTest = WrongPlaceTest;
 
 TEST_F(TVerbatimTest, AReportKeepsItsValues) {
   TCall call = {{"report", "--sample", "--json"}};
-  call.environment = {{"ZEP_BMC_PASSWORD", "1234"}};
+  call.fEnvironment = {{"ZEP_BMC_PASSWORD", "1234"}};
   nlohmann::json const identity = JsonOf(fZep.Run(call))["identity"];
-  call.environment = {};
+  call.fEnvironment = {};
   EXPECT_EQ(identity, JsonOf(fZep.Run(call))["identity"]);
   EXPECT_THAT(identity["serialNumber"]["value"].get<std::string>(), HasSubstr("1234"));
 }
 
 TEST_F(TVerbatimTest, ClassesAndPathsKeepTheirNames) {
   TCall call = {{"classes"}};
-  call.environment = {{"ZEP_BMC_PASSWORD", "root"}};
-  EXPECT_THAT(fZep.Run(call).output, HasSubstr("root/zep/host"));
-  EXPECT_THAT(fZep.Run(call).output, Not(HasSubstr("***")));
+  call.fEnvironment = {{"ZEP_BMC_PASSWORD", "root"}};
+  EXPECT_THAT(fZep.Run(call).fOutput, HasSubstr("root/zep/host"));
+  EXPECT_THAT(fZep.Run(call).fOutput, Not(HasSubstr("***")));
 }
 
 TEST_F(TVerbatimTest, AReportThatIsSentKeepsItsValues) {
   TCall call = {{"report", "--sample", "--json", "--send", "ftp://u:1234@127.0.0.1:1/"}};
-  call.environment = {{"TMPDIR", fZep.Path("tmp")}};
+  call.fEnvironment = {{"TMPDIR", fZep.Path("tmp")}};
   TRun const run = fZep.Run(call);
   nlohmann::json const document = JsonOf(run);
   EXPECT_THAT(document["identity"]["serialNumber"]["value"].get<std::string>(), HasSubstr("1234"));
   EXPECT_THAT(document["identity"]["machineType"]["value"].get<std::string>(), HasSubstr("1234"));
   std::string const kept = document["sent"]["keptIn"];
   TCall const unpack = {{"run", "gzip", "-cd", kept}};
-  EXPECT_THAT(fZep.Run(unpack).output, HasSubstr(document["identity"]["serialNumber"]["value"].get<std::string>()));
-  EXPECT_THAT(fZep.Run(unpack).output, Not(HasSubstr("***")));
+  EXPECT_THAT(fZep.Run(unpack).fOutput, HasSubstr(document["identity"]["serialNumber"]["value"].get<std::string>()));
+  EXPECT_THAT(fZep.Run(unpack).fOutput, Not(HasSubstr("***")));
 }
 
 TEST_F(TVerbatimTest, SettingsKeepTheirValues) {
   File("work/zep.cfg", "proxy=u:topsecret@h\n");
   TCall call = {{"config"}};
-  call.directory = fZep.Path("work");
-  EXPECT_THAT(fZep.Run(call).output, HasSubstr("u:topsecret@h"));
+  call.fDirectory = fZep.Path("work");
+  EXPECT_THAT(fZep.Run(call).fOutput, HasSubstr("u:topsecret@h"));
 }
 
 }  // namespace
