@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 
-// The door for everything that zep prints: no password passes it, wherever it stood.
+// Nothing that zep prints contains a password, no matter where the password was given.
 
 #include "tools/zep/secrets/Secrets.h"
 
@@ -21,8 +21,8 @@ namespace {
 using testing::HasSubstr;
 using testing::Not;
 
-// Quadratic work takes minutes here.
-TEST(SecretsTest, ALongTextThatRepeatsPasswordsIsMadeSafeQuickly) {
+// An algorithm with quadratic run time would take minutes.
+TEST(SecretsTest, PasswordsInALongTextAreHiddenQuickly) {
   Hide("0000");
   std::string text, expected;
   for (int i = 0; i < 400000; ++i) {
@@ -54,7 +54,7 @@ TEST(SecretsTest, ThePasswordOfAUrlIsHiddenInEveryText) {
   for (TRow const& row : rows) EXPECT_EQ(WithoutSecrets(row.fText), row.fShown) << row.fText;
 }
 
-TEST(SecretsTest, AMessageHidesAlsoThePasswordOfAWordWithoutAScheme) {
+TEST(SecretsTest, APasswordInAWordWithoutASchemeIsHiddenInMessages) {
   struct TRow {
     char const *fText, *fShown;
   };
@@ -70,7 +70,7 @@ TEST(SecretsTest, AMessageHidesAlsoThePasswordOfAWordWithoutAScheme) {
   for (TRow const& row : rows) EXPECT_EQ(MessageWithoutSecrets(row.fText), row.fShown) << row.fText;
 }
 
-TEST(SecretsTest, WhatZepHasMetIsHiddenInEachOfItsForms) {
+TEST(SecretsTest, AKnownPasswordIsHiddenInEachOfItsForms) {
   TSecret const secret("met/Once\x1b");
   HideLogin("user", "met-too");
   EXPECT_EQ(WithoutSecrets("a met/Once\x1b b met%2FOnce%1B c met/Once\\x1b d dXNlcjptZXQtdG9v e"), "a *** b *** c *** d *** e");
@@ -78,12 +78,12 @@ TEST(SecretsTest, WhatZepHasMetIsHiddenInEachOfItsForms) {
   EXPECT_EQ(WithoutSecrets("encoded, enc%6Fded"), "***, ***");
 }
 
-TEST(SecretsTest, AShortSecretIsNotToldByItsStars) {
+TEST(SecretsTest, AShortPasswordIsHiddenOnlyAsASeparateWord) {
   Hide("q");
   EXPECT_EQ(WithoutSecrets("q, quiet; q"), "***, quiet; ***");
 }
 
-TEST(SecretsTest, ADocumentHidesThemInItsMessagesOnly) {
+TEST(SecretsTest, ADocumentHidesPasswordsOnlyInItsMessages) {
   TSecret const secret("document-key");
   TJson const made = {{"document-key", {"a \"document-key\"", 1, "http://u:topsecret@h"}},
                       {"reason", "document-key of u:hidden@h"},
@@ -97,14 +97,14 @@ TEST(SecretsTest, ADocumentHidesThemInItsMessagesOnly) {
   EXPECT_EQ(nlohmann::json::parse(AsVerbatimText(made)), nlohmann::json::parse(made.dump()));
 }
 
-TEST(SecretsTest, ATableHoldsDataAsTheyAre) {
+TEST(SecretsTest, ATableShowsItsDataUnchanged) {
   TSecret const secret("table-key");
   TTable table({10, 10});
   table.Add({"table-key", "x"});
   EXPECT_EQ(table.GetText(), "table-key   x\n");
 }
 
-// Records the content of each block of memory when it is given back, before it is freed.
+// Records the contents of each block of memory before it is freed.
 struct TLookedAtMemory {
   static void* Take(std::size_t size) { return ::operator new(size); }
   static void GiveBack(void* memory, std::size_t size) {
@@ -114,24 +114,24 @@ struct TLookedAtMemory {
   static inline std::vector<std::string> gGivenBack;
 };
 
-TEST(TSecretTest, ItsMemoryIsOverwrittenBeforeItIsGivenBack) {
+TEST(TSecretTest, ItsMemoryIsOverwrittenBeforeItIsFreed) {
   static_assert(std::is_same_v<TSecretBytes::allocator_type, TWipingAllocator<char>>);
   {
     std::vector<char, TWipingAllocator<char, TLookedAtMemory>> bytes;
     bytes.reserve(8);
-    for (char const c : "password-that-grows"s) bytes.push_back(c);  // into larger memory
+    for (char const c : "password-that-grows"s) bytes.push_back(c);  // which reallocates
   }
   ASSERT_GE(TLookedAtMemory::gGivenBack.size(), 2u);
   for (std::string const& memory : TLookedAtMemory::gGivenBack) EXPECT_EQ(memory, std::string(memory.size(), '\0'));
 }
 
-TEST(TSecretTest, TheTextThatItIsTakenFromIsOverwritten) {
+TEST(TSecretTest, TheSourceTextIsOverwritten) {
   std::string text = "taken-password";
   EXPECT_EQ(SecretOf(std::move(text)).View(), "taken-password");
   EXPECT_EQ(text, std::string(text.size(), '\0'));
 }
 
-// ---- Every command, with a secret in every wrong place ----
+// ---- Every command, with a password in every wrong place ----
 
 constexpr char const* kSecret = "S3cretPlace";
 
@@ -142,7 +142,7 @@ protected:
     return fZep.Path(name);
   }
 
-  // What zep printed, and what it logged.
+  // Returns what zep printed and logged.
   std::string Everything(std::vector<std::string> const& arguments) {
     TCall call = {arguments};
     call.fHasNoTerminal = true;
@@ -165,8 +165,8 @@ protected:
   TInstallation fZep;
 };
 
-// A call that is right but for the places of "@": each of them in turn has the word with the secret, the others have a
-// harmless one.
+// A valid call, except for the arguments with "@": each of them in turn contains the word with the password, and the others
+// contain a harmless word.
 struct TPattern {
   std::vector<std::string> fWords;
   std::string fHarmless = "x";
@@ -256,7 +256,7 @@ TEST_F(WrongPlaceTest, NoFileIsPrintedWithItsPassword) {
   ExpectHidden({"run", "cat", File("file", url)});
 }
 
-// The password itself, alone, where it was mistaken for something else: a command that uses it knows it.
+// A bare password in the place of another argument is hidden by a command that knows the password.
 TEST_F(WrongPlaceTest, ThePasswordOfTheEnvironmentIsHiddenWhereItIsUsed) {
   for (std::vector<std::string> const& words : {std::vector<std::string>{"remote", kSecret, "--user", "u"},
                                                 {"remote", kSecret, "--user", "u", "--json"},
@@ -274,7 +274,7 @@ TEST_F(WrongPlaceTest, ThePasswordOfTheEnvironmentIsHiddenWhereItIsUsed) {
 }
 
 TEST_F(WrongPlaceTest, APasswordInThePlaceOfItsFileIsNotRepeated) {
-  // A password in the place of its file, which nothing tells to be one.
+  // A bare password in the place of a file name cannot be recognised as a password.
   for (std::vector<std::string> const& words :
        {std::vector<std::string>{"remote", "h", "--user", "u", "--password-file", kSecret},
         {"remote", "h", "--user", "u", "--password-file", "./"s + kSecret},
@@ -282,7 +282,7 @@ TEST_F(WrongPlaceTest, APasswordInThePlaceOfItsFileIsNotRepeated) {
     ExpectHidden(words);
 }
 
-TEST_F(WrongPlaceTest, AWordBesideAHostIsNotRepeated) {
+TEST_F(WrongPlaceTest, AnInvalidHostIsNotRepeated) {
   for (std::string const& host : {"h:"s + kSecret, "h "s + kSecret, "h,admin,"s + kSecret, "h/"s + kSecret, "fe80::1%"s,
                                   kSecret + "\n"s, "::1]"s + kSecret}) {
     SCOPED_TRACE(host);
@@ -297,14 +297,14 @@ TEST_F(WrongPlaceTest, AWordBesideAHostIsNotRepeated) {
     call.fArguments = {"remote", "--hosts", hosts, "--user", "u"};
     TRun const list = fZep.Run(call);
     EXPECT_EQ(list.fStatus, 1);
-    EXPECT_THAT(list.fOutput, HasSubstr("\"bmc1\"")) << "the others are asked";
+    EXPECT_THAT(list.fOutput, HasSubstr("\"bmc1\"")) << "the other hosts are queried";
     EXPECT_THAT(list.fOutput, HasSubstr("\"line 4 of " + hosts + "\""));
     EXPECT_THAT(list.fOutput, HasSubstr("not a host name or address; "));
     EXPECT_THAT(list.fOutput + list.fErrors, Not(HasSubstr(kSecret)));
   }
 }
 
-// ---- What is printed as it is, though a password may be the same word ----
+// ---- Data is printed unchanged, even if it contains the password ----
 
 using TVerbatimTest = WrongPlaceTest;
 
@@ -324,7 +324,7 @@ TEST_F(TVerbatimTest, ClassesAndPathsKeepTheirNames) {
   EXPECT_THAT(fZep.Run(call).fOutput, Not(HasSubstr("***")));
 }
 
-TEST_F(TVerbatimTest, AReportThatIsSentKeepsItsValues) {
+TEST_F(TVerbatimTest, AReportToBeSentKeepsItsValues) {
   TCall call = {{"report", "--sample", "--json", "--send", "ftp://u:1234@127.0.0.1:1/"}};
   call.fEnvironment = {{"TMPDIR", fZep.Path("tmp")}};
   TRun const run = fZep.Run(call);
