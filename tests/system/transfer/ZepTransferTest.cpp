@@ -751,7 +751,7 @@ TEST(ZepRenameTest, AFileThatTheServerDoesNotRemoveIsNamed) {
     char const* fPurpose;  // of the file that is left
   } const rows[] = {
       {"its own temporary file", "ftp", "<Limit RNFR RNTO DELE>\nDenyAll\n</Limit>", "", "text",
-       "which the upload needed for a while"},
+       "a temporary file of this upload"},
       {"the file that was there", "sftp", "ForceCommand internal-sftp -P remove", "former", "former",
        "the file that was replaced"},
   };
@@ -1110,8 +1110,8 @@ TEST_F(ZepTransferTest, AnUnreadableNetrcIsReported) {
     EXPECT_EQ(refused.fOutput, "zep: " + row.fNetrc + ": " + row.fReason + "\n");
     TProgramRun const warned = RunProgram("NETRC=" + row.fNetrc + " " + kZep + "send " + file + url + " < /dev/null 2>&1");
     EXPECT_EQ(warned.fExitCode, kNothing);
-    EXPECT_THAT(warned.fOutput, testing::StartsWith("zep: warning: " + row.fNetrc +
-                                                    " cannot be read, and no login is taken from it: " + row.fReason + "\n"));
+    EXPECT_THAT(warned.fOutput,
+                testing::StartsWith("zep: warning: " + row.fNetrc + " cannot be read and is ignored: " + row.fReason + "\n"));
   }
 }
 
@@ -1289,7 +1289,7 @@ TEST_F(ZepTransferTest, AnotherProgramsFileIsNotOverwrittenByADownload) {
     EXPECT_FALSE(fs::exists(file));
     reason = run.fOutput;
   }
-  EXPECT_THAT(reason, EndsWith("/f, " + file + ".part: another program has made this file meanwhile\n"));
+  EXPECT_THAT(reason, EndsWith("/f, " + file + ".part: another program has created this file in the meantime\n"));
 }
 
 TEST_F(ZepTransferTest, AFullDiskIsNamed) {
@@ -1354,11 +1354,13 @@ TEST_F(ZepTransferTest, EachKindOfFailureHasItsStatus) {
       {"get ftp://zep:topsecret@127.0.0.1:" + nobody + "/f " + fDir.Path("x"), kNoConnection, "Error connecting to Server"},
       {"send " + fDir.Path("none") + " ftp://zep:topsecret@127.0.0.1/f", kNoInput, "No such file or directory"},
       {"send " + fDir.Path() + " ftp://zep:topsecret@127.0.0.1/f", kNoInput, "it is not a regular file"},
-      {"send " + file + " http://zep:topsecret@127.0.0.1/f", kUsage, "only ftp:// and sftp:// are known"},
+      {"send " + file + " http://zep:topsecret@127.0.0.1/f", kUsage, "only ftp:// and sftp:// are supported"},
       {"send " + file + " ftp://zep:topsecret@127.0.0.1:0/f", kUsage, "a port is a number from 1 to 65535"},
-      {"send " + file + " ftp://zep:topsecret@/f", kUsage, "no host is named"},
-      {"send " + file + " 'ftp://zep:topsecret@a b/f'", kUsage, "the host has a character that no host name has"},
-      {"send " + file + " zep:topsecret@127.0.0.1/f", kUsage, "a host has no path; write a URL"},
+      {"send " + file + " ftp://zep:topsecret@/f", kUsage, "the host is missing"},
+      {"send " + file + " 'ftp://zep:topsecret@a b/f'", kUsage,
+       "the host contains a character that is not allowed in a host name"},
+      {"send " + file + " zep:topsecret@127.0.0.1/f", kUsage,
+       "a host alone has no path; write a URL that begins with ftp:// or sftp://"},
       {"get zep:topsecret@127.0.0.1 " + fDir.Path("x"), kUsage, "a URL is needed, ftp:// or sftp://"},
       {"get ftp://zep:topsecret@127.0.0.1 " + fDir.Path("x"), kUsage, "the URL names a directory; add the name of a file"},
       {"get ftp://zep:topsecret@127.0.0.1/d/ " + fDir.Path("x"), kUsage, "the URL names a directory; add the name of a file"},
