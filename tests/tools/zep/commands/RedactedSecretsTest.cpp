@@ -209,12 +209,46 @@ TTexts SerialsIn(std::string const& root) {
   return lower;
 }
 
+// Names of servers and accounts, and addresses, that the files of AddServers name.
+TTexts const kServerSecrets = {"nas7.lab.example.net",
+                               "nas7",
+                               "lab.example.net",
+                               "cifs8",
+                               "carol",
+                               "QCORP",
+                               "dav9",
+                               "trudy",
+                               "hunter2",
+                               "vault6",
+                               "node5",
+                               "mallory",
+                               "s3same",
+                               "2001:db8:7::7",
+                               "192.0.2.177",
+                               "192.0.2.178",
+                               "iqn.2026-01.net.example:store4"};
+
+// Mounts the machine file systems of servers, and starts it from one.
+void AddServers(std::string const& root) {
+  std::string const mounts = ReadFile(root + "/proc/self/mountinfo");
+  WriteFile(root + "/proc/self/mountinfo",
+            mounts +
+                "90 1 0:90 / /mnt/nas rw - nfs4 nas7.lab.example.net:/export rw,clientaddr=192.0.2.177,addr=192.0.2.178\n"
+                "91 1 0:91 / /mnt/nas6 rw - nfs [2001:db8:7::7]:/export rw,addr=2001:db8:7::7\n"
+                "92 1 0:92 / /mnt/smb rw - cifs //cifs8/projects rw,username=carol,domain=QCORP\n"
+                "93 1 0:93 / /mnt/dav rw - fuse https://trudy:hunter2@dav9/files rw,user_id=0\n");
+  WriteFile(root + "/proc/cmdline",
+            "quiet nfsroot=vault6:/root ip=::::node5:eth0:dhcp rd.iscsi.username=mallory rd.iscsi.password=s3same "
+            "rd.iscsi.target.name=iqn.2026-01.net.example:store4\n");
+}
+
 // A full report on a recorded machine, with every provider, and the same redacted.
 class TRedactedMachine {
 public:
   explicit TRedactedMachine(std::string const& name) : fMachine(name) {
     for (char const* plugIn : {"Storage", "Network", "Devices", "Sensors"})
       fZep.Add("lib" + std::string(plugIn) + ".nsp.so", TEST_LIB_DIR "/lib" + std::string(plugIn) + ".nsp.so");
+    AddServers(Root());
     fOriginal = OutputOf("original.json", {"report", "--json", "--plugin-timeout", "60"});
     fRedacted = OutputOf("redacted.json",
                          {"report", "--from", "original.json", "--redact", "--redaction-map", "map", "--json", "--html", "page"});
@@ -243,8 +277,12 @@ private:
 
 TEST(RedactedSecretsTest, NoSecretRemainsInAnyEncoding) {
   TRedactedMachine machine("server");
-  auto const secrets = SecretsOf(nlohmann::json::parse(machine.Original()));
+  auto secrets = SecretsOf(nlohmann::json::parse(machine.Original()));
   ASSERT_GT(secrets.size(), 40u);
+  for (std::string const& secret : kServerSecrets) {
+    EXPECT_THAT(machine.Original(), HasSubstr(secret));
+    secrets.insert(secret);
+  }
   std::string const text = Lower(machine.Redacted()), page = Lower(machine.Page());
   for (std::string const& secret : secrets) {
     EXPECT_TRUE(IsLetters(secret) || !Contains(page, Lower(secret))) << secret << " in the page";
