@@ -349,6 +349,11 @@ std::map<std::string, TMisdeed> const kWhileFilling = {
        for (int fd = 0; fd < 4096; ++fd) ::close(fd);
      }},
     {"Prints", [] { std::printf("words of %d bytes\n", 17), std::cerr << "and more" << std::endl; }},
+    {"PrintsSecrets",
+     [] {
+       Log("database-host.example has 52:54:00:12:34:56 and KQ12345");
+       std::cout << "192.168.7.9 of /home/alice\nftp://alice:S3cretWord@database-host.example/" << std::endl;
+     }},
     {"PrintsMuch",
      [] {
        for (int n = 0; n < 100000; ++n) std::printf("line %d\n", n);
