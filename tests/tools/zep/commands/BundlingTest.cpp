@@ -15,6 +15,7 @@ namespace {
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::MatchesRegex;
 using testing::Not;
 using testing::StartsWith;
 using TWords = std::vector<std::string>;
@@ -170,10 +171,11 @@ TEST_F(BundlingTest, AnotherFileIsRefused) {
 TEST_F(BundlingTest, TheLogHasWhatPlugInsLoggedAndPrintedWithoutPasswords) {
   fZep.Add("libPrintsSecrets.nsp.so", MISBEHAVES);
   Run({"report", "--bundle", "b.tar.zst"});
-  EXPECT_EQ(Shell("tar --zstd -xOf b.tar.zst log/zep.log"),
-            "[Error] database-host.example has 52:54:00:12:34:56 and KQ12345\n"
-            "plug-in PrintsSecrets printed: 192.168.7.9 of /home/alice\n"
-            "plug-in PrintsSecrets printed: ftp://alice:***@database-host.example/\n");
+  EXPECT_THAT(
+      Shell("tar --zstd -xOf b.tar.zst log/zep.log"),
+      MatchesRegex("20[0-9]{12}[.][0-9]{6}[-+][0-9]{3} [[]Error] database-host.example has 52:54:00:12:34:56 and KQ12345\n"
+                   "plug-in PrintsSecrets printed: 192.168.7.9 of /home/alice\n"
+                   "plug-in PrintsSecrets printed: ftp://alice:[*]{3}@database-host.example/\n"));
 }
 
 TEST_F(BundlingTest, ARedactedBundleHasNoSecretInAnyPiece) {
@@ -184,10 +186,10 @@ TEST_F(BundlingTest, ARedactedBundleHasNoSecretInAnyPiece) {
               HasSubstr("Missing: recording.tar.zst: it has the secrets that the other pieces have pseudonyms for\n"));
   EXPECT_THAT(Verified()["redacted"], ElementsAre("serials", "hosts", "addresses", "users"));
   Shell("tar --zstd -xf b.tar.zst");
-  EXPECT_EQ(std::regex_replace(ReadFile(Work("log/zep.log")), std::regex("-[0-9]+[a-z]*"), "-N"),
-            "[Error] host-N has address-N and serial-N\n"
-            "plug-in PrintsSecrets printed: address-N of /home/user-N\n"
-            "plug-in PrintsSecrets printed: ftp://user-N:***@host-N/\n");
+  EXPECT_EQ(std::regex_replace(ReadFile(Work("log/zep.log")), std::regex("20[0-9.]+[-+][0-9]{3} |(-)[0-9]+[a-z]*"), "$1"),
+            "[Error] host- has address- and serial-\n"
+            "plug-in PrintsSecrets printed: address- of /home/user-\n"
+            "plug-in PrintsSecrets printed: ftp://user-:***@host-/\n");
   auto const secrets = nlohmann::json::parse(ReadFile(Work("map")))["values"];
   ASSERT_GT(secrets.size(), 5u);
   for (char const* piece : {"manifest.json", "report.json", "report.html", "log/zep.log"})
